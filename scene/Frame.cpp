@@ -1,0 +1,80 @@
+// The frame renderer's GL steps, the scene switches and the fps monitor.
+//
+// The look-at transform lives on the projection matrix, so the model-view
+// matrix only ever holds ModelOffset and what the groups stack on it; the
+// light positions are uploaded under that same base matrix and so stay fixed
+// in the scene while the camera moves.
+#include "scene/Frame.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "lighting/LightRig.h"
+#include "scene/Groups.h"
+
+bool SetupFrameMatrices(int width, int height, const TCamera& cam)
+{
+    if (height <= 0)
+        return false;
+    glViewport(0, 0, width, height);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(kFieldOfView, static_cast<double>(width) / static_cast<double>(height),
+                   kNearPlane, kFarPlane);
+    gluLookAt(cam.EyeX, cam.EyeY, cam.EyeZ, cam.CenterX, cam.CenterY, cam.CenterZ,
+              cam.UpX, cam.UpY, cam.UpZ);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(ModelOffset.TX, ModelOffset.TY, ModelOffset.TZ);
+    glRotatef(ModelOffset.RotX, 1, 0, 0);
+    glRotatef(ModelOffset.RotY, 0, 1, 0);
+    glRotatef(ModelOffset.RotZ, 0, 0, 1);
+    return true;
+}
+
+void DrawFrameContents()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    UploadLights();
+
+    DrawSun();
+    // Six copies of the base matrix: one restored after each lamp, the last
+    // one after the kiosk step whether or not the kiosk is shown.
+    for (int i = 0; i < 6; ++i)
+        glPushMatrix();
+        DrawStreetLamp(0, 1);
+    glPopMatrix();
+        DrawStreetLamp(1, 1);
+    glPopMatrix();
+        DrawStreetLamp(2, 1);
+    glPopMatrix();
+        DrawStreetLamp(3, -1);
+    glPopMatrix();
+        DrawStreetLamp(4, -1);
+    glPopMatrix();
+        if (SceneToggles.ShowKiosk == 1)
+            DrawKiosk();
+    glPopMatrix();
+
+    if (SceneToggles.ShowRoad == 1)
+        DrawRoads();
+    if (SceneToggles.ShowBuildings == 1)
+        for (const TBuildingPlacement& b : BuildingPlacements)
+            DrawBuilding(b.X, b.Y, b.Z, b.RotX, b.RotY, b.RotZ, b.R, b.G, b.B);
+    if (SceneToggles.ShowGrass == 1)
+        DrawLawns();
+}
+
+void UpdateFpsCounter(TFpsCounter& fps, uint32_t nowMs)
+{
+    fps.FrameCount += 1;
+    const uint32_t elapsed = nowMs - fps.WindowStart;  // wraps like the 32-bit tick count
+    if (elapsed > 1000) {
+        const int64_t frames = static_cast<int64_t>(fps.FrameCount) * 1000;
+        fps.FramesPerSecond = static_cast<float>(static_cast<double>(frames) / elapsed);
+        fps.WindowStart = nowMs;
+        fps.FrameCount = 0;
+    }
+}

@@ -1,0 +1,34 @@
+// Tiling primitives: every surface of the street except the sun and lamps is
+// a grid of flat square tiles laid by DrawTiledFace or DrawFloorGrid; the lamp
+// bases are glutSolidCube (our own routine, not freeglut's).
+//
+// All of these are called only while a frame is drawn, on the window thread,
+// and set no colour: each tile takes the current colour.
+#pragma once
+
+#include <cstdint>
+
+enum TFaceCode : int32_t {
+    fcBottom = 0,  // faces -Y
+    fcFront = 1,   // faces +Z
+    fcLeft = 2,    // faces -X
+    fcTop = 3,     // faces +Y
+    fcBack = 4,    // faces -Z
+    fcRight = 5,   // faces +X
+};
+
+// Rows x PerRow tiles of edge TileSize in one of six orientations; leaves the
+// model-view matrix as found. Counts <= 0 or a face code outside 0..5 draw nothing.
+void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize);
+
+// Upward grid for road surfaces; counts rounded half to even. Leaves the
+// model-view matrix moved Rows x TileSize along +Z: the caller brackets it.
+void DrawFloorGrid(float TileSize, float Rows, float PerRow);
+
+// Axis-aligned solid cube of edge Size centred on the current origin.
+void glutSolidCube(double Size);
+
+// Matrix forwarding routines used by the building model.
+void PushM();
+void PopM();
+void TranslateM(float x, float y, float z);
