@@ -29,13 +29,17 @@ struct TLightRig {
 
 extern TLightRig LightRig;
 
+// Lights 0..4 are the street lamps, light 5 the sun.
+inline constexpr int kLampCount = 5;
+inline constexpr int kSunLight = 5;
+
 enum class TAxis { X, Y, Z };
 
 void InitLightRig();
 void UploadLights();  // GL: sixty glLightfv calls under the current matrix
 void ToggleLamps();
 void DimSun();
-void BrightenSun();
+void BrightenSun();  // saturates at the largest finite float, never infinity
 void MoveLamp0(TAxis Axis, float Delta);
 void ShiftLamp0W(long double Delta);
 
