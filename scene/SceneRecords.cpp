@@ -1,5 +1,6 @@
-// Definitions of the frame's module-level records (see Frame.h), apart from
-// the frame code so that a group can be linked without the whole frame.
+// The frame's module-level records and the fps monitor (see Frame.h): plain
+// state with no GL calls, kept apart from the frame's drawing so the command
+// logic and its tests link without a GL context.
 #include "scene/Frame.h"
 
 TSceneToggles SceneToggles;
@@ -19,3 +20,15 @@ struct FrameRecordsInit {
     FrameRecordsInit() { ResetFrameRecords(); }
 } frameRecordsInit;
 }  // namespace
+
+void UpdateFpsCounter(TFpsCounter& fps, uint32_t nowMs)
+{
+    fps.FrameCount += 1;
+    const uint32_t elapsed = nowMs - fps.WindowStart;  // wraps like the 32-bit tick count
+    if (elapsed > 1000) {
+        const int64_t frames = static_cast<int64_t>(fps.FrameCount) * 1000;
+        fps.FramesPerSecond = static_cast<float>(static_cast<double>(frames) / elapsed);
+        fps.WindowStart = nowMs;
+        fps.FrameCount = 0;
+    }
+}

@@ -1,0 +1,60 @@
+// The 10 ms tick: cursor re-centring every fifth tick, one motion step, one
+// repaint request; and the periodic timer thread that drives it.
+//
+// TickCounter is touched only by the tick, and ticks never overlap, so it
+// needs no lock. The camera, look and motion state it changes are guarded by
+// NavLock inside the calls it makes.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// What the tick needs of the window system; any thread may call these.
+class TTickHost {
+public:
+    virtual ~TTickHost() = default;
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    // Re-centring takes the desktop's mouse; only the active application may.
+    virtual bool ApplicationActive() const = 0;
+    // Put the cursor at (cx, cy) and make it the look reference.
+    virtual void RecentreCursor(int cx, int cy) = 0;
+    virtual void RequestRepaint() = 0;
+};
+
+extern uint8_t TickCounter;
+
+// Half a screen dimension, rounded to the nearest integer with halves to even.
+int ScreenCentre(int size);
+
+void TimerTick(TTickHost& host);
+
+// A periodic callback on a thread of its own, driven by absolute deadlines: a
+// late tick does not shift the ones after it, and lost ticks are not made up
+// (the next deadline is the first one still in the future). Stop() waits for
+// a running callback to return; after it returns no callback runs.
+class TPeriodicTimer {
+public:
+    TPeriodicTimer() = default;
+    ~TPeriodicTimer() { Stop(); }
+    TPeriodicTimer(const TPeriodicTimer&) = delete;
+    TPeriodicTimer& operator=(const TPeriodicTimer&) = delete;
+
+    void Start(std::chrono::microseconds period, std::function<void()> callback);
+    void Stop();
+    bool Running() const { return thread_.joinable(); }
+
+private:
+    void Run(std::chrono::microseconds period);
+
+    std::function<void()> callback_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+};

@@ -1,0 +1,56 @@
+// Every user command other than mouse look: the key-down table, key-up, and
+// the popup menu's items and handlers.
+//
+// The window layer implements TCommandHost (closing, the five monitor
+// controls, modal messages, the GL smoothing switch, repaint requests) so the
+// table itself runs, and is tested, without a toolkit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TCommandHost {
+public:
+    virtual ~TCommandHost() = default;
+    virtual void CloseMainWindow() = 0;
+    // Monitor controls by index: 0 is SB1, 1 to 4 are Button1 to Button4.
+    virtual bool MonitorVisible(int index) const = 0;
+    virtual void SetMonitorVisible(int index, bool visible) = 0;
+    virtual void ShowModalMessage(const std::string& text) = 0;  // returns when closed
+    virtual void SetSmoothing(bool on) = 0;                       // polygon then line smoothing
+    virtual void RequestRepaint() = 0;
+};
+
+inline constexpr int kMonitorCount = 5;
+
+// Window-thread state of the commands.
+extern float ProbeValues[3];
+extern uint8_t SmoothingOff;
+void ResetCommandState();
+
+void FormKeyDown(TCommandHost& host, uint16_t Key);
+void FormKeyUp(uint16_t Key);
+
+void Buildings1Click();
+void Grass1Click();
+void RoadOnOff1Click();
+void KioskOnOff1Click();
+void PolygonSmoothOnOff1Click(TCommandHost& host);
+void Help1Click(TCommandHost& host);
+
+std::string ProbeMessageText();
+extern const char* const HelpText;
+
+// PopupMenu1's items, top to bottom; the window layer builds the menu from this.
+struct TMenuItem {
+    const char* Name;
+    const char* Caption;
+    uint16_t Shortcut;  // virtual-key code, vkNone for none
+    bool Enabled;
+    void (*Click)(TCommandHost& host);  // null for the disabled item
+};
+inline constexpr int kMenuItemCount = 7;
+extern const TMenuItem PopupMenuItems[kMenuItemCount];
+
+// The menu item whose shortcut is Key, or null.
+const TMenuItem* MenuItemForShortcut(uint16_t Key);

@@ -1,0 +1,129 @@
+// The mouse-look rule and the look keys; see Look.h.
+//
+// CenterX moves linearly with the mouse and CenterZ is derived from the look
+// circle on the side mnojZ1 names; at the circle's edge both multipliers flip
+// so that continued movement carries the point round the other half.
+#include "navigation/Look.h"
+
+#include <cmath>
+
+#include "app/core/FloatText.h"
+#include "navigation/Motion.h"
+#include "navigation/VirtualKeys.h"
+
+void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
+{
+    std::lock_guard lock(NavLock);
+    moveCursor(320, 240);
+    LookState.LastMouseX = 320;
+    LookState.LastMouseY = 240;
+    LookState.mnojX1 = 1;
+    LookState.mnojZ1 = -1;
+    MotionState.HeldW = MotionState.HeldS = MotionState.HeldA = MotionState.HeldD = 0;
+    Camera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
+}
+
+std::string CameraReadout(const TCamera& c)
+{
+    const std::pair<const char*, double> fields[] = {
+        {"EyeX", c.EyeX},       {"EyeY", c.EyeY},       {"EyeZ", c.EyeZ},
+        {"CenterX", c.CenterX}, {"CenterY", c.CenterY}, {"CenterZ", c.CenterZ},
+        {"UpX", c.UpX},         {"UpY", c.UpY},         {"UpZ", c.UpZ}};
+    std::string text;
+    for (const auto& [name, value] : fields) {
+        if (!text.empty())
+            text += " | ";
+        text += std::string(name) + " = " + FloatText(value);
+    }
+    return text;
+}
+
+std::string MultiplierReadout(const TLookState& look)
+{
+    return "mnojX1 = " + FloatText(look.mnojX1) + " | mnojZ1 = " + FloatText(look.mnojZ1);
+}
+
+namespace {
+
+// Horizontal look: move CenterX, stop it at the circle's edge (flipping the
+// multipliers there) and put CenterZ back on the circle.
+void HorizontalLookLocked(double dx)
+{
+    TCamera& c = Camera;
+    c.CenterX = c.CenterX + dx * LookState.mnojX1 / kMouseScale;
+    const double right = c.EyeX + kLookRadius;
+    const double left = c.EyeX - kLookRadius;
+    // Moving right, landing exactly on an edge counts as leaving the range;
+    // moving left it does not.
+    const bool outside = dx < 0 ? (c.CenterX > right || c.CenterX < left)
+                                : (c.CenterX >= right || c.CenterX <= left);
+    if (outside) {
+        c.CenterX = dx * LookState.mnojX1 > 0 ? right : left;
+        LookState.mnojX1 = static_cast<int8_t>(-LookState.mnojX1);
+        LookState.mnojZ1 = static_cast<int8_t>(-LookState.mnojZ1);
+    }
+    const double across = c.EyeX - c.CenterX;
+    // The absolute value keeps the root defined when rounding puts CenterX a hair past an edge.
+    c.CenterZ = c.EyeZ + LookState.mnojZ1 * std::sqrt(std::fabs(kLookRadius * kLookRadius - across * across));
+}
+
+// Vertical look: the band is tested before the change and nothing clamps
+// after it, so one event may overshoot the band by its own size.
+void VerticalLookLocked(double dy)
+{
+    TCamera& c = Camera;
+    if (dy < 0 && c.CenterY < c.EyeY + kVerticalBand)
+        c.CenterY = c.CenterY - dy / kMouseScale;
+    if (dy > 0 && c.CenterY > c.EyeY - kVerticalBand)
+        c.CenterY = c.CenterY - dy / kMouseScale;
+}
+
+}  // namespace
+
+TLookReadouts MouseLook(int X, int Y)
+{
+    std::lock_guard lock(NavLock);
+    TLookReadouts out;
+    const double dx = static_cast<double>(X) - LookState.LastMouseX;
+    const double dy = static_cast<double>(Y) - LookState.LastMouseY;
+    if (dx != 0) {
+        HorizontalLookLocked(dx);
+        out.Button1Caption = MultiplierReadout(LookState);
+    }
+    VerticalLookLocked(dy);
+    RecomputeStepsLocked();
+    out.StatusText = CameraReadout(Camera);
+    LookState.LastMouseX = static_cast<float>(X);
+    LookState.LastMouseY = static_cast<float>(Y);
+    return out;
+}
+
+bool ApplyLookKey(unsigned Key)
+{
+    std::lock_guard lock(NavLock);
+    TCamera& c = Camera;
+    switch (Key) {
+    case vkKey1: c.CenterX = c.EyeX; c.CenterZ = c.EyeZ - kLookRadius; return true;
+    case vkKey2: c.CenterX = c.EyeX + kLookRadius; c.CenterZ = c.EyeZ; return true;
+    case vkKey3: c.CenterX = c.EyeX; c.CenterZ = c.EyeZ + kLookRadius; return true;
+    case vkKey4: c.CenterX = c.EyeX - kLookRadius; c.CenterZ = c.EyeZ; return true;
+    case vkR: c.CenterX = 0; c.CenterY = 0; return true;
+    case vkUp: c.UpX += 0.1; c.UpZ -= 0.1; return true;
+    case vkDown: c.UpX -= 0.1; c.UpZ += 0.1; return true;
+    default: return false;
+    }
+}
+
+void RecentreLookReference(int cx, int cy, const std::function<void(int x, int y)>& moveCursor)
+{
+    std::lock_guard lock(NavLock);
+    moveCursor(cx, cy);
+    LookState.LastMouseX = static_cast<float>(cx);
+    LookState.LastMouseY = static_cast<float>(cy);
+}
+
+TCamera CameraSnapshot()
+{
+    std::lock_guard lock(NavLock);
+    return Camera;
+}

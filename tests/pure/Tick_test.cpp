@@ -1,0 +1,159 @@
+// The tick: counter, re-centring, motion and repaint; and the timer thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/core/Tick.h"
+#include "navigation/Look.h"
+#include "navigation/Motion.h"
+#include "navigation/VirtualKeys.h"
+
+namespace {
+
+class RecordingTickHost : public TTickHost {
+public:
+    int ScreenWidth() const override { return width; }
+    int ScreenHeight() const override { return height; }
+    bool ApplicationActive() const override { return active; }
+    void RecentreCursor(int cx, int cy) override
+    {
+        RecentreLookReference(cx, cy, [&](int x, int y) { recentres.push_back({x, y}); });
+    }
+    void RequestRepaint() override { ++repaints; }
+
+    int width = 1920, height = 1080;
+    bool active = true;
+    std::vector<std::pair<int, int>> recentres;
+    int repaints = 0;
+};
+
+class TickTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetNavigationRecords();
+        InitNavigation([](int, int) {});
+        TickCounter = 0;
+    }
+};
+
+TEST(ScreenCentre, RoundsHalvesToEven)
+{
+    const std::pair<int, int> cases[] = {{1366, 683}, {1365, 682}, {1023, 512}, {1920, 960},
+                                         {1080, 540}, {1, 0}, {3, 2}, {0, 0}};
+    for (auto [size, centre] : cases)
+        EXPECT_EQ(ScreenCentre(size), centre) << size;
+}
+
+TEST_F(TickTest, RecentresAtTicksSixElevenSixteen)
+{
+    RecordingTickHost host;
+    std::vector<int> recentredAt;
+    std::vector<int> counters;
+    for (int tick = 1; tick <= 16; ++tick) {
+        const size_t before = host.recentres.size();
+        TimerTick(host);
+        counters.push_back(TickCounter);
+        if (host.recentres.size() != before)
+            recentredAt.push_back(tick);
+    }
+    EXPECT_EQ(recentredAt, (std::vector<int>{6, 11, 16}));
+    EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1}));
+    EXPECT_EQ(host.recentres.front(), std::make_pair(960, 540));
+    EXPECT_EQ(LookState.LastMouseX, 960.0f);
+    EXPECT_EQ(LookState.LastMouseY, 540.0f);
+    EXPECT_EQ(host.repaints, 16) << "a repaint on every tick, with no key held";
+    EXPECT_EQ(Camera.EyeZ, 1.0) << "no key held: no motion";
+}
+
+TEST_F(TickTest, NoRecentringWhileAnotherApplicationIsActive)
+{
+    RecordingTickHost host;
+    host.active = false;
+    for (int tick = 1; tick <= 11; ++tick)
+        TimerTick(host);
+    EXPECT_TRUE(host.recentres.empty());
+    EXPECT_EQ(LookState.LastMouseX, 320.0f);
+    EXPECT_EQ(TickCounter, 1) << "the counter still cycles";
+    host.active = true;
+    for (int tick = 12; tick <= 16; ++tick)
+        TimerTick(host);
+    EXPECT_EQ(host.recentres.size(), 1u);
+}
+
+TEST_F(TickTest, OddScreenRecentresOnTheEvenNeighbour)
+{
+    RecordingTickHost host;
+    host.width = 1365;
+    host.height = 1023;
+    for (int tick = 1; tick <= 6; ++tick)
+        TimerTick(host);
+    ASSERT_EQ(host.recentres.size(), 1u);
+    EXPECT_EQ(host.recentres[0], std::make_pair(682, 512));
+}
+
+TEST_F(TickTest, EachTickAppliesOneStepOfHeldKeys)
+{
+    RecordingTickHost host;
+    MovementKeyDown(vkW);
+    for (int tick = 0; tick < 10; ++tick)
+        TimerTick(host);
+    EXPECT_NEAR(Camera.EyeZ, -2.0, 1e-5);
+    EXPECT_EQ(host.repaints, 10);
+}
+
+TEST(PeriodicTimer, TicksNeverOverlapAndStopWaitsForARunningTick)
+{
+    TPeriodicTimer timer;
+    std::atomic<int> inside{0}, overlaps{0}, ticks{0};
+    std::atomic<bool> finishedAfterStop{false};
+    std::atomic<bool> stopped{false};
+    timer.Start(std::chrono::milliseconds(1), [&] {
+        if (inside.fetch_add(1) != 0)
+            overlaps++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));  // longer than the period
+        if (stopped)
+            finishedAfterStop = true;
+        ticks++;
+        inside--;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    timer.Stop();
+    stopped = true;
+    const int atStop = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_GT(atStop, 3);
+    EXPECT_EQ(ticks, atStop) << "no tick after Stop() returned";
+    EXPECT_FALSE(finishedAfterStop);
+    EXPECT_FALSE(timer.Running());
+}
+
+TEST(PeriodicTimer, LateTicksAreNotMadeUp)
+{
+    // One tick takes as long as ten periods; the following ticks must not
+    // burst to catch up with the lost ones.
+    TPeriodicTimer timer;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    std::mutex m;
+    std::atomic<int> n{0};
+    timer.Start(std::chrono::milliseconds(5), [&] {
+        {
+            std::lock_guard lock(m);
+            times.push_back(std::chrono::steady_clock::now());
+        }
+        if (n++ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    timer.Stop();
+    std::lock_guard lock(m);
+    ASSERT_GE(times.size(), 3u);
+    // Catching up would add the ten lost ticks to the seven or so on time.
+    EXPECT_LT(times.size(), 12u) << "ticks lost during the long one were made up";
+}
+
+}  // namespace
