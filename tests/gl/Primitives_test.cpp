@@ -1,0 +1,266 @@
+// The tiling primitives and the solid cube on a real (headless Mesa) context,
+// read back through GL_FEEDBACK: tile counts, positions, extents, normals,
+// winding and the matrix each primitive leaves behind.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "scene/Primitives.h"
+#include "tests/support/ColourFeedback.h"
+#include "tests/support/Feedback.h"
+#include "tests/support/GLTestFixture.h"
+
+namespace {
+
+using PrimitivesTest = HeadlessGLTest<512, 512>;
+
+constexpr double kTol = 1e-4;
+const Box kSmallBox{-10, 10, -10, 10, -10, 10};
+
+struct V3 {
+    double x, y, z;
+};
+
+V3 Cross(const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    const V3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Lighting turns each vertex's normal into a colour: with a white directional
+// light along L and a white diffuse-only material the colour is max(0, N.L).
+// L = (1, 2, 4)/sqrt(21) gives the six axis normals six different dot
+// products once a second pass along -L supplies the negative ones.
+const V3 kLightDir{1 / std::sqrt(21.0), 2 / std::sqrt(21.0), 4 / std::sqrt(21.0)};
+
+std::vector<ColouredPolygon> CaptureLit(const Box& box, int w, int h, double sign,
+                                        const std::function<void()>& draw)
+{
+    return CaptureColouredFeedback(box, w, h, [&] {
+        const float zero[4] = {0, 0, 0, 1}, one[4] = {1, 1, 1, 1};
+        const float dir[4] = {static_cast<float>(sign * kLightDir.x), static_cast<float>(sign * kLightDir.y),
+                              static_cast<float>(sign * kLightDir.z), 0};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, zero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, one);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, zero);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, one);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, zero);
+        glLightfv(GL_LIGHT0, GL_POSITION, dir);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        draw();
+        glDisable(GL_LIGHTING);
+    });
+}
+
+// The axis normal of every vertex of every polygon, recovered from lighting.
+std::vector<std::vector<V3>> NormalsOf(const Box& box, int w, int h, const std::function<void()>& draw)
+{
+    const auto plus = CaptureLit(box, w, h, +1, draw);
+    const auto minus = CaptureLit(box, w, h, -1, draw);
+    const V3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<std::vector<V3>> out;
+    for (size_t p = 0; p < plus.size() && p < minus.size(); ++p) {
+        std::vector<V3> normals;
+        for (size_t k = 0; k < plus[p].colours.size(); ++k) {
+            const double dot = plus[p].colours[k].r - minus[p].colours[k].r;
+            V3 best{0, 0, 0};
+            for (const V3& a : axes)
+                if (std::abs(Dot(a, kLightDir) - dot) < 1e-3)
+                    best = a;
+            normals.push_back(best);
+        }
+        out.push_back(normals);
+    }
+    return out;
+}
+
+void ExpectNear(const V3& got, const V3& want, const char* what)
+{
+    EXPECT_NEAR(got.x, want.x, kTol) << what;
+    EXPECT_NEAR(got.y, want.y, kTol) << what;
+    EXPECT_NEAR(got.z, want.z, kTol) << what;
+}
+
+void ExpectExtent(const Extent& e, const Box& want)
+{
+    EXPECT_NEAR(e.xmin, want.xmin, kTol);
+    EXPECT_NEAR(e.xmax, want.xmax, kTol);
+    EXPECT_NEAR(e.ymin, want.ymin, kTol);
+    EXPECT_NEAR(e.ymax, want.ymax, kTol);
+    EXPECT_NEAR(e.zmin, want.zmin, kTol);
+    EXPECT_NEAR(e.zmax, want.zmax, kTol);
+}
+
+struct FaceCase {
+    int rows, perRow, face;
+    float size;
+    Box covers;
+    V3 normal;
+    V3 winding;  // the direction from which the vertex order runs counter-clockwise
+};
+
+// Centre of tile (r, c) in the primitive's local coordinates, and the sides
+// of its bounding box: rows run along +X (floors) or upwards (walls).
+V3 TileCentre(int face, int r, int c, double s)
+{
+    const double along = c * s + s / 2, across = r * s;
+    if (face == fcBottom || face == fcTop)
+        return {along, 0, across};
+    if (face == fcFront || face == fcBack)
+        return {across, along, 0};
+    return {0, along, across};
+}
+
+V3 TileSides(int face, double s)
+{
+    if (face == fcBottom || face == fcTop)
+        return {s, 0, s};
+    if (face == fcFront || face == fcBack)
+        return {s, s, 0};
+    return {0, s, s};
+}
+
+const FaceCase kFaceCases[] = {
+    {1, 1, fcTop, 2.0f, {0, 2, 0, 0, -1, 1}, {0, 1, 0}, {0, -1, 0}},
+    {2, 8, fcFront, 1.0f, {-0.5, 1.5, 0, 8, 0, 0}, {0, 0, 1}, {0, 0, 1}},
+    {3, 4, fcLeft, 2.0f, {0, 0, 0, 8, -1, 5}, {-1, 0, 0}, {-1, 0, 0}},
+    {5, 5, fcBack, 1.0f, {-0.5, 4.5, 0, 5, 0, 0}, {0, 0, -1}, {0, 0, 1}},
+    {7, 8, fcBottom, 1.0f, {0, 8, 0, 0, -0.5, 6.5}, {0, -1, 0}, {0, -1, 0}},
+    {2, 3, fcRight, 0.5f, {0, 0, 0, 1.5, -0.25, 0.75}, {1, 0, 0}, {-1, 0, 0}},
+};
+
+TEST_F(PrimitivesTest, TiledFaceLaysItsTilesInOrderWithNormalAndWinding)
+{
+    for (const FaceCase& fc : kFaceCases) {
+        SCOPED_TRACE(::testing::Message() << "DrawTiledFace(" << fc.rows << ", " << fc.perRow << ", "
+                                          << fc.face << ", " << fc.size << ")");
+        std::vector<float> before, after;
+        int depthBefore = 0, depthAfter = 0;
+        const auto polys = CaptureColouredFeedback(kSmallBox, kWidth, kHeight, [&] {
+            before = ModelViewMatrix();
+            depthBefore = ModelViewDepth();
+            DrawTiledFace(fc.rows, fc.perRow, fc.face, fc.size);
+            after = ModelViewMatrix();
+            depthAfter = ModelViewDepth();
+        });
+        const int tiles = fc.rows * fc.perRow;
+        ASSERT_EQ(polys.size(), static_cast<size_t>(2 * tiles));
+        ExpectExtent(ExtentOfPolygons(polys), fc.covers);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(depthAfter, depthBefore);
+
+        for (int t = 0; t < tiles; ++t) {
+            const Extent e = ExtentOfPolygons(polys, 2 * t, 2);
+            const V3 centre{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2, (e.zmin + e.zmax) / 2};
+            ExpectNear(centre, TileCentre(fc.face, t / fc.perRow, t % fc.perRow, fc.size), "tile centre");
+            ExpectNear({e.xmax - e.xmin, e.ymax - e.ymin, e.zmax - e.zmin}, TileSides(fc.face, fc.size),
+                       "tile sides");
+        }
+        for (const auto& p : polys)
+            EXPECT_GT(Dot(Cross(p.vertices[0], p.vertices[1], p.vertices[2]), fc.winding), 0.0);
+
+        const auto normals = NormalsOf(kSmallBox, kWidth, kHeight,
+                                       [&] { DrawTiledFace(fc.rows, fc.perRow, fc.face, fc.size); });
+        ASSERT_EQ(normals.size(), polys.size());
+        for (const auto& perVertex : normals)
+            for (const V3& n : perVertex)
+                ExpectNear(n, fc.normal, "normal");
+    }
+}
+
+TEST_F(PrimitivesTest, TiledFaceDrawsNothingForEmptyCountsOrUnknownFace)
+{
+    const struct {
+        int rows, perRow, face;
+    } cases[] = {{0, 5, fcTop}, {5, 0, fcTop}, {5, 5, 6}, {-2, 3, fcFront}, {3, -1, fcLeft}, {5, 5, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rows << ", " << c.perRow << ", face " << c.face);
+        std::vector<float> before, after;
+        int depthBefore = 0, depthAfter = 0;
+        const auto prims = CaptureFeedback(kSmallBox, kWidth, kHeight, [&] {
+            glTranslatef(0.5f, -1.0f, 2.0f);
+            glRotatef(30, 1, 1, 0);
+            before = ModelViewMatrix();
+            depthBefore = ModelViewDepth();
+            DrawTiledFace(c.rows, c.perRow, c.face, 1.0f);
+            after = ModelViewMatrix();
+            depthAfter = ModelViewDepth();
+        });
+        EXPECT_TRUE(prims.empty());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(depthAfter, depthBefore);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The matrix DrawFloorGrid leaves, as a translation from the one it found.
+V3 TranslationOf(const std::vector<float>& m) { return {m[12], m[13], m[14]}; }
+
+TEST_F(PrimitivesTest, FloorGridOfTheRoadCoversItsRectangleAndMovesTheMatrix)
+{
+    std::vector<float> after;
+    const Box box{-120, 120, -5, 5, -100, 100};
+    const auto prims = CaptureFeedback(box, kWidth, kHeight, [&] {
+        glTranslatef(-100, 0, -80);
+        DrawFloorGrid(2, 10, 100);
+        after = ModelViewMatrix();
+    });
+    EXPECT_EQ(CountKind(prims, FeedbackPrimitive::Polygon), 2u * 1000u);
+    const Extent e = ExtentOf(prims);
+    ExpectExtent(e, {-99, 101, 0, 0, -81, -61});
+    ExpectNear(TranslationOf(after), {-100, 0, -60}, "matrix left 10 rows of 2 further along +Z");
+}
+
+TEST_F(PrimitivesTest, FloorGridRoundsItsCountsHalfToEven)
+{
+    const struct {
+        float rows, perRow;
+        int wantRows, wantPerRow;
+    } cases[] = {{2.5f, 3, 2, 3}, {3.5f, 3, 4, 3}, {3, 2.5f, 3, 2}, {2, 3.5f, 2, 4},
+                 {0.4f, 3, 0, 3}, {-1, 3, 0, 3},   {4, 0, 4, 0},    {2, -3, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "DrawFloorGrid(1, " << c.rows << ", " << c.perRow << ")");
+        std::vector<float> after;
+        int depthAfter = -1;
+        const auto prims = CaptureFeedback(kSmallBox, kWidth, kHeight, [&] {
+            DrawFloorGrid(1, c.rows, c.perRow);
+            after = ModelViewMatrix();
+            depthAfter = ModelViewDepth();
+        });
+        EXPECT_EQ(CountKind(prims, FeedbackPrimitive::Polygon), 2u * c.wantRows * c.wantPerRow);
+        EXPECT_NEAR(TranslationOf(after).z, c.wantRows, kTol);
+        EXPECT_EQ(depthAfter, 1);
+    }
+}
+
+TEST_F(PrimitivesTest, SolidCubeHasSixOutwardFacesOfTheGivenEdge)
+{
+    const auto polys = CaptureColouredFeedback(kSmallBox, kWidth, kHeight, [] { glutSolidCube(0.5); });
+    ASSERT_EQ(polys.size(), 12u);
+    ExpectExtent(ExtentOfPolygons(polys), {-0.25, 0.25, -0.25, 0.25, -0.25, 0.25});
+
+    const auto normals = NormalsOf(kSmallBox, kWidth, kHeight, [] { glutSolidCube(0.5); });
+    ASSERT_EQ(normals.size(), polys.size());
+    int seen[6] = {};
+    for (size_t p = 0; p < polys.size(); ++p) {
+        const auto& v = polys[p].vertices;
+        const V3 centroid{(v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3,
+                          (v[0].z + v[1].z + v[2].z) / 3};
+        EXPECT_GT(Dot(Cross(v[0], v[1], v[2]), centroid), 0.0) << "winds counter-clockwise from outside";
+        for (const V3& n : normals[p]) {
+            EXPECT_NEAR(Dot(n, centroid), 0.25, kTol) << "unit normal pointing out of its own face";
+            seen[(n.x != 0 ? 0 : n.y != 0 ? 2 : 4) + (Dot(n, {1, 1, 1}) < 0)] += 1;
+        }
+    }
+    for (int count : seen)
+        EXPECT_EQ(count, 6) << "each of the six faces: two triangles of three vertices";
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Geometry capture through GL_FEEDBACK with the colour of every vertex
+// (GL_3D_COLOR, RGBA mode), for tests that tell elements apart by colour or
+// read back the result of lighting.
+//
+// Same projection as CaptureFeedback: the box maps onto the viewport and the
+// model-view matrix is the identity when draw() starts, so vertices come back
+// in the coordinates they were drawn in. Only polygons are returned; lines and
+// points are skipped. Colours are what GL computed per vertex: the current
+// colour with lighting off, the lit colour with lighting on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "tests/support/Feedback.h"
+
+struct Rgba {
+    double r, g, b, a;
+};
+
+struct ColouredPolygon {
+    std::vector<Vec3> vertices;  // in box coordinates
+    std::vector<Rgba> colours;   // one per vertex
+};
+
+std::vector<ColouredPolygon> CaptureColouredFeedback(const Box& box, int viewportW, int viewportH,
+                                                     const std::function<void()>& draw);
+
+// One GL_QUADS tile comes back from feedback as two triangles; these pair them.
+size_t TileCount(const std::vector<ColouredPolygon>& polys);
+Extent ExtentOfPolygons(const std::vector<ColouredPolygon>& polys, size_t first = 0,
+                        size_t count = SIZE_MAX);
