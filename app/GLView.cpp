@@ -1,0 +1,29 @@
+// The GL surface; see GLView.h.
+#include "app/GLView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "app/Unit1.h"
+
+TGLView::TGLView(TForm1& form) : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit), form_(form)
+{
+    setCursor(Qt::BlankCursor);
+}
+
+void TGLView::initializeGL() { form_.InitializeGL(); }
+void TGLView::paintGL() { form_.PaintFrame(); }
+void TGLView::keyPressEvent(QKeyEvent* event) { form_.HandleKeyPress(*event); }
+void TGLView::keyReleaseEvent(QKeyEvent* event) { form_.HandleKeyRelease(*event); }
+
+void TGLView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    form_.FormMouseMove(p.x(), p.y());
+}
+
+void TGLView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        form_.OpenPopupMenu(event->globalPosition().toPoint());
+}

@@ -1,0 +1,26 @@
+// Toolkit key to virtual-key code; see KeyMap.h.
+#include "app/KeyMap.h"
+
+#include "navigation/VirtualKeys.h"
+
+uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+        const int digit = qtKey - Qt::Key_0;
+        return static_cast<uint16_t>((modifiers & Qt::KeypadModifier) ? vkNumpad0 + digit : vkKey0 + digit);
+    }
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return static_cast<uint16_t>('A' + (qtKey - Qt::Key_A));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return static_cast<uint16_t>(vkF1 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Escape: return vkEscape;
+    case Qt::Key_Backspace: return vkBack;
+    // With Num Lock off the keypad's 4, 8, 6 and 2 are these same arrows.
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return vkDown;
+    default: return vkNone;
+    }
+}

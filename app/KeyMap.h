@@ -1,0 +1,10 @@
+// Translation of the toolkit's keys into our virtual-key codes, by identity:
+// the main-keyboard digits and the keypad digits (Num Lock on) are different
+// keys; a key we have no identity for becomes vkNone.
+#pragma once
+
+#include <QtCore/qnamespace.h>
+
+#include <cstdint>
+
+uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);

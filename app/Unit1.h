@@ -1,0 +1,96 @@
+// The main window TForm1 and its one instance Form1: the borderless
+// full-screen form with its GL surface, the hidden status bar and monitor
+// buttons, the popup menu, creation and teardown, and the routing of every
+// window event to the handlers of the navigation, lighting and scene code.
+//
+// Threads: everything here runs on the window thread except the TTickHost
+// methods, which the tick thread calls; those only read atomics and queue
+// work to the window thread.
+#pragma once
+
+#include <QWidget>
+
+#include <atomic>
+
+#include "app/core/Tick.h"
+#include "navigation/KeyTable.h"
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class TGLView;
+
+class TForm1 : public QWidget, public TCommandHost, public TTickHost {
+    Q_OBJECT
+public:
+    TForm1();            // FormCreate
+    ~TForm1() override;  // FormDestroy
+
+    // Fills the screen from (0, 0), with or without a window manager, and asks to be active.
+    void ShowFullScreenAtOrigin();
+
+    // Handlers, window thread.
+    void FormMouseMove(int X, int Y);
+    void HandleKeyPress(const QKeyEvent& event);
+    void HandleKeyRelease(const QKeyEvent& event);
+    void OpenPopupMenu(const QPoint& globalPos);
+    void InitializeGL();  // the GL state of creation, once the context exists
+    void PaintFrame();
+
+    // TCommandHost, window thread.
+    void CloseMainWindow() override;
+    bool MonitorVisible(int index) const override;
+    void SetMonitorVisible(int index, bool visible) override;
+    void ShowModalMessage(const std::string& text) override;
+    void SetSmoothing(bool on) override;
+    void RequestRepaint() override;  // also safe from the tick thread
+
+    // TTickHost, any thread.
+    int ScreenWidth() const override { return screenWidth_; }
+    int ScreenHeight() const override { return screenHeight_; }
+    bool ApplicationActive() const override { return appActive_; }
+    void RecentreCursor(int cx, int cy) override;
+
+    QStatusBar* SB1;
+    QLabel* SB1Panel;  // the one panel, spanning the bar
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QMenu* PopupMenu1;
+    QAction* MenuActions[kMenuItemCount];
+    TGLView* GLView;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void FormResize();
+    void FormActivate();
+    void CreateControls();
+    void CreatePopupMenu();
+    QWidget* Monitor(int index) const;
+
+    QWidget* glContainer_ = nullptr;
+    TPeriodicTimer timer_;  // the 10 ms tick
+    std::atomic<int> screenWidth_{0};
+    std::atomic<int> screenHeight_{0};
+    std::atomic<bool> appActive_{false};
+    std::atomic<bool> repaintQueued_{false};
+    bool destroyed_ = false;
+};
+
+extern TForm1* Form1;
+
+// Before the QApplication exists: the compatibility-profile surface format.
+void PrepareApplication();
+// Creates Form1, shows it filling the screen and activates it.
+TForm1* CreateMainWindow();

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the pure, headless-GL
+# and real-window tests in a normal build (under a private Xvfb), the
+# threading tests under ThreadSanitizer, and the whole suite under
+# AddressSanitizer with UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
+bash scripts/install-deps.sh
+# shellcheck source=scripts/xvfb.sh
+. scripts/xvfb.sh
+start_private_xvfb
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+status=0
+run_suite() {  # name, build dir, cmake options..., then -- ctest options...
+  local name=$1 dir=$2; shift 2
+  local cmake_opts=() ctest_opts=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_opts+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  ctest_opts=("$@")
+  echo "=== $name"
+  cmake -S . -B "$dir" "${cmake_opts[@]}" > /dev/null
+  cmake --build "$dir" -j"$jobs"
+  (cd "$dir" && ctest --output-on-failure "${ctest_opts[@]}") || status=1
+}
+
+run_suite "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+run_suite "ThreadSanitizer: tick and navigation" build-tsan \
+  -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=thread -DSTREETSCENE_BUILD_APP=OFF \
+  -- -L pure
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_suite "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan \
+  -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=address
+
+if [ $status -eq 0 ]; then echo "All test suites passed."; else echo "Some test suites failed."; fi
+exit $status
