@@ -11,6 +11,7 @@
 #include "tests/support/ColourFeedback.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/LitNormals.h"
 
 namespace {
 
@@ -19,69 +20,18 @@ using PrimitivesTest = HeadlessGLTest<512, 512>;
 constexpr double kTol = 1e-4;
 const Box kSmallBox{-10, 10, -10, 10, -10, 10};
 
-struct V3 {
-    double x, y, z;
-};
-
-V3 Cross(const Vec3& a, const Vec3& b, const Vec3& c)
+Vec3 Cross(const Vec3& a, const Vec3& b, const Vec3& c)
 {
-    const V3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+    const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
 
-double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// Lighting turns each vertex's normal into a colour: with a white directional
-// light along L and a white diffuse-only material the colour is max(0, N.L).
-// L = (1, 2, 4)/sqrt(21) gives the six axis normals six different dot
-// products once a second pass along -L supplies the negative ones.
-const V3 kLightDir{1 / std::sqrt(21.0), 2 / std::sqrt(21.0), 4 / std::sqrt(21.0)};
-
-std::vector<ColouredPolygon> CaptureLit(const Box& box, int w, int h, double sign,
-                                        const std::function<void()>& draw)
+double Dot(const Vec3& a, const Vec3& b)
 {
-    return CaptureColouredFeedback(box, w, h, [&] {
-        const float zero[4] = {0, 0, 0, 1}, one[4] = {1, 1, 1, 1};
-        const float dir[4] = {static_cast<float>(sign * kLightDir.x), static_cast<float>(sign * kLightDir.y),
-                              static_cast<float>(sign * kLightDir.z), 0};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, zero);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, one);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, zero);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, one);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, zero);
-        glLightfv(GL_LIGHT0, GL_POSITION, dir);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        draw();
-        glDisable(GL_LIGHTING);
-    });
+    return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// The axis normal of every vertex of every polygon, recovered from lighting.
-std::vector<std::vector<V3>> NormalsOf(const Box& box, int w, int h, const std::function<void()>& draw)
-{
-    const auto plus = CaptureLit(box, w, h, +1, draw);
-    const auto minus = CaptureLit(box, w, h, -1, draw);
-    const V3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    std::vector<std::vector<V3>> out;
-    for (size_t p = 0; p < plus.size() && p < minus.size(); ++p) {
-        std::vector<V3> normals;
-        for (size_t k = 0; k < plus[p].colours.size(); ++k) {
-            const double dot = plus[p].colours[k].r - minus[p].colours[k].r;
-            V3 best{0, 0, 0};
-            for (const V3& a : axes)
-                if (std::abs(Dot(a, kLightDir) - dot) < 1e-3)
-                    best = a;
-            normals.push_back(best);
-        }
-        out.push_back(normals);
-    }
-    return out;
-}
-
-void ExpectNear(const V3& got, const V3& want, const char* what)
+void ExpectNear(const Vec3& got, const Vec3& want, const char* what)
 {
     EXPECT_NEAR(got.x, want.x, kTol) << what;
     EXPECT_NEAR(got.y, want.y, kTol) << what;
@@ -102,13 +52,13 @@ struct FaceCase {
     int rows, perRow, face;
     float size;
     Box covers;
-    V3 normal;
-    V3 winding;  // the direction from which the vertex order runs counter-clockwise
+    Vec3 normal;
+    Vec3 winding;  // the direction from which the vertex order runs counter-clockwise
 };
 
 // Centre of tile (r, c) in the primitive's local coordinates, and the sides
 // of its bounding box: rows run along +X (floors) or upwards (walls).
-V3 TileCentre(int face, int r, int c, double s)
+Vec3 TileCentre(int face, int r, int c, double s)
 {
     const double along = c * s + s / 2, across = r * s;
     if (face == fcBottom || face == fcTop)
@@ -118,7 +68,7 @@ V3 TileCentre(int face, int r, int c, double s)
     return {0, along, across};
 }
 
-V3 TileSides(int face, double s)
+Vec3 TileSides(int face, double s)
 {
     if (face == fcBottom || face == fcTop)
         return {s, 0, s};
@@ -158,7 +108,7 @@ TEST_F(PrimitivesTest, TiledFaceLaysItsTilesInOrderWithNormalAndWinding)
 
         for (int t = 0; t < tiles; ++t) {
             const Extent e = ExtentOfPolygons(polys, 2 * t, 2);
-            const V3 centre{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2, (e.zmin + e.zmax) / 2};
+            const Vec3 centre{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2, (e.zmin + e.zmax) / 2};
             ExpectNear(centre, TileCentre(fc.face, t / fc.perRow, t % fc.perRow, fc.size), "tile centre");
             ExpectNear({e.xmax - e.xmin, e.ymax - e.ymin, e.zmax - e.zmin}, TileSides(fc.face, fc.size),
                        "tile sides");
@@ -166,11 +116,11 @@ TEST_F(PrimitivesTest, TiledFaceLaysItsTilesInOrderWithNormalAndWinding)
         for (const auto& p : polys)
             EXPECT_GT(Dot(Cross(p.vertices[0], p.vertices[1], p.vertices[2]), fc.winding), 0.0);
 
-        const auto normals = NormalsOf(kSmallBox, kWidth, kHeight,
-                                       [&] { DrawTiledFace(fc.rows, fc.perRow, fc.face, fc.size); });
+        const auto normals = CaptureNormals(kSmallBox, kWidth, kHeight,
+                                            [&] { DrawTiledFace(fc.rows, fc.perRow, fc.face, fc.size); });
         ASSERT_EQ(normals.size(), polys.size());
         for (const auto& perVertex : normals)
-            for (const V3& n : perVertex)
+            for (const Vec3& n : perVertex)
                 ExpectNear(n, fc.normal, "normal");
     }
 }
@@ -201,7 +151,10 @@ TEST_F(PrimitivesTest, TiledFaceDrawsNothingForEmptyCountsOrUnknownFace)
 }
 
 // The matrix DrawFloorGrid leaves, as a translation from the one it found.
-V3 TranslationOf(const std::vector<float>& m) { return {m[12], m[13], m[14]}; }
+Vec3 TranslationOf(const std::vector<float>& m)
+{
+    return {m[12], m[13], m[14]};
+}
 
 TEST_F(PrimitivesTest, FloorGridOfTheRoadCoversItsRectangleAndMovesTheMatrix)
 {
@@ -246,21 +199,20 @@ TEST_F(PrimitivesTest, SolidCubeHasSixOutwardFacesOfTheGivenEdge)
     ASSERT_EQ(polys.size(), 12u);
     ExpectExtent(ExtentOfPolygons(polys), {-0.25, 0.25, -0.25, 0.25, -0.25, 0.25});
 
-    const auto normals = NormalsOf(kSmallBox, kWidth, kHeight, [] { glutSolidCube(0.5); });
+    const auto normals = CaptureNormals(kSmallBox, kWidth, kHeight, [] { glutSolidCube(0.5); });
     ASSERT_EQ(normals.size(), polys.size());
-    int seen[6] = {};
     for (size_t p = 0; p < polys.size(); ++p) {
         const auto& v = polys[p].vertices;
-        const V3 centroid{(v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3,
+        const Vec3 centroid{(v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3,
                           (v[0].z + v[1].z + v[2].z) / 3};
         EXPECT_GT(Dot(Cross(v[0], v[1], v[2]), centroid), 0.0) << "winds counter-clockwise from outside";
-        for (const V3& n : normals[p]) {
-            EXPECT_NEAR(Dot(n, centroid), 0.25, kTol) << "unit normal pointing out of its own face";
-            seen[(n.x != 0 ? 0 : n.y != 0 ? 2 : 4) + (Dot(n, {1, 1, 1}) < 0)] += 1;
-        }
+        // The face's own axis is the centroid's largest component (0.25).
+        const Vec3 axis{std::abs(centroid.x) > 0.2 ? centroid.x * 4 : 0,
+                      std::abs(centroid.y) > 0.2 ? centroid.y * 4 : 0,
+                      std::abs(centroid.z) > 0.2 ? centroid.z * 4 : 0};
+        for (const Vec3& n : normals[p])
+            ExpectNear(n, axis, "outward unit normal");
     }
-    for (int count : seen)
-        EXPECT_EQ(count, 6) << "each of the six faces: two triangles of three vertices";
 }
 
 }  // namespace

@@ -69,11 +69,6 @@ std::vector<ColouredPolygon> CaptureColouredFeedback(const Box& box, int viewpor
     return out;
 }
 
-size_t TileCount(const std::vector<ColouredPolygon>& polys)
-{
-    return polys.size() / 2;
-}
-
 Extent ExtentOfPolygons(const std::vector<ColouredPolygon>& polys, size_t first, size_t count)
 {
     Extent e;

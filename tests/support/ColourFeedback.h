@@ -28,7 +28,5 @@ struct ColouredPolygon {
 std::vector<ColouredPolygon> CaptureColouredFeedback(const Box& box, int viewportW, int viewportH,
                                                      const std::function<void()>& draw);
 
-// One GL_QUADS tile comes back from feedback as two triangles; these pair them.
-size_t TileCount(const std::vector<ColouredPolygon>& polys);
-Extent ExtentOfPolygons(const std::vector<ColouredPolygon>& polys, size_t first = 0,
-                        size_t count = SIZE_MAX);
+// Extent of polygons [first, first + count) of a capture.
+Extent ExtentOfPolygons(const std::vector<ColouredPolygon>& polys, size_t first = 0, size_t count = SIZE_MAX);

@@ -1,0 +1,182 @@
+// The road network: two roads meeting in a T-junction, dashed centre lines,
+// edge lines, and raised sidewalks closed by kerb faces on both sides of both
+// roads.
+//
+// Every element sits in its own matrix bracket at an origin reached by a
+// group translation and a translation inside the group, so the brackets nest
+// at most five deep below the base matrix (counting DrawTiledFace's own).
+// Elements with a plain group/offset shape are tables; the road surfaces, the
+// dash rows and the slab rows of the sidewalks along Z are short loops.
+#include <GL/gl.h>
+
+#include <span>
+
+#include "scene/Groups.h"
+#include "scene/Primitives.h"
+
+namespace {
+
+struct TRgb {
+    float R, G, B;
+};
+
+constexpr TRgb kRoadSurface{0.1f, 0.1f, 0.1f};
+constexpr TRgb kCentreDash{0.6f, 0.6f, 0.6f};
+constexpr TRgb kEdgeLine{0.4f, 0.4f, 0};
+constexpr TRgb kKerb{0.2f, 0.2f, 0.2f};
+constexpr TRgb kSidewalk{0.3f, 0.3f, 0.2f};
+
+void SetColour(const TRgb& c) { glColor3f(c.R, c.G, c.B); }
+
+// One DrawTiledFace call at an offset from its group's origin.
+struct TElement {
+    const TRgb* Colour;
+    float X, Y, Z;
+    int32_t Rows, PerRow, Face;
+    float Size;
+};
+
+struct TGroup {
+    float X, Y, Z;
+    std::span<const TElement> Elements;
+};
+
+void DrawElement(const TElement& e)
+{
+    SetColour(*e.Colour);
+    glPushMatrix();
+        glTranslatef(e.X, e.Y, e.Z);
+        DrawTiledFace(e.Rows, e.PerRow, e.Face, e.Size);
+    glPopMatrix();
+}
+
+void DrawGroup(const TGroup& g)
+{
+    glPushMatrix();
+        glTranslatef(g.X, g.Y, g.Z);
+        for (const TElement& e : g.Elements)
+            DrawElement(e);
+    glPopMatrix();
+}
+
+// Road along X (X -99..101, Z -81..-61), then road along Z (X -14..6,
+// Z -81..119) overlapping it in the junction. DrawFloorGrid leaves the matrix
+// moved, hence the brackets.
+void DrawRoadSurfaces()
+{
+    SetColour(kRoadSurface);
+    glPushMatrix();
+        glTranslatef(-100, 0, -80);
+        DrawFloorGrid(2, 10, 100);
+    glPopMatrix();
+    SetColour(kRoadSurface);
+    glPushMatrix();
+        glTranslatef(-15, 0, -80);
+        DrawFloorGrid(2, 100, 10);
+    glPopMatrix();
+}
+
+// A dashed centre line: one tiled dash, then a step to the next, Count times.
+struct TDashLine {
+    float X, Y, Z;
+    int32_t Rows, PerRow, Count;
+    float StepX, StepZ;
+};
+
+constexpr TDashLine kDashLines[] = {
+    {-100, 0.05f, -71, 1, 5, 12, 7, 0},  // road along X, -X part
+    {12, 0.05f, -71, 1, 5, 14, 7, 0},    // road along X, +X part (past the road's end)
+    {-4, 0.05f, -50, 5, 1, 25, 0, 7},    // road along Z, the last dash centred on its end
+};
+
+void DrawDashLine(const TDashLine& d)
+{
+    SetColour(kCentreDash);
+    glPushMatrix();
+        glTranslatef(d.X, d.Y, d.Z);
+        for (int32_t i = 0; i < d.Count; ++i) {
+            DrawTiledFace(d.Rows, d.PerRow, fcTop, 0.5f);
+            glTranslatef(d.StepX, 0, d.StepZ);
+        }
+    glPopMatrix();
+}
+
+// Edge lines about one unit inside the kerbs; the +Z side of the road along X
+// leaves the gap where the road along Z joins.
+constexpr TElement kEdgeLinesAlongX[] = {
+    {&kEdgeLine, 0, 0, 0, 1, 800, fcTop, 0.25f},
+    {&kEdgeLine, 0, 0, 18, 1, 350, fcTop, 0.25f},
+    {&kEdgeLine, 105.5f, 0, 18, 1, 370, fcTop, 0.25f},
+};
+constexpr TElement kEdgeLinesAlongZ[] = {
+    {&kEdgeLine, 0, 0, 0, 700, 1, fcTop, 0.25f},
+    {&kEdgeLine, -18.25f, 0, 0, 700, 1, fcTop, 0.25f},
+};
+constexpr TGroup kEdgeLineGroups[] = {
+    {-100.5f, 0.05f, -80, kEdgeLinesAlongX},
+    {5, 0.05f, -62, kEdgeLinesAlongZ},
+};
+
+// Sidewalks along the road along X: a kerb face, the walking surface 0.5 up,
+// and the second kerb face 10 further along -Z.
+constexpr TElement kSidewalkMinusZ[] = {
+    {&kKerb, 0, 0, 0, 400, 1, fcFront, 0.5f},
+    {&kSidewalk, -0.25f, 0.5f, -9, 5, 100, fcTop, 2},
+    {&kKerb, 0, 0, -10, 400, 1, fcBack, 0.5f},
+};
+constexpr TElement kSidewalkPlusZWest[] = {
+    {&kKerb, 0, 0, 0, 150, 1, fcFront, 0.5f},
+    {&kSidewalk, -0.25f, 0.5f, -9, 5, 38, fcTop, 2},
+    {&kKerb, 0, 0, -10, 170, 1, fcBack, 0.5f},
+};
+constexpr TElement kSidewalkPlusZEast[] = {
+    {&kKerb, 0, 0, 0, 172, 1, fcFront, 0.5f},
+    {&kSidewalk, -0.25f, 0.5f, -9, 5, 43, fcTop, 2},
+    {&kKerb, -9, 0, -10, 190, 1, fcBack, 0.5f},
+};
+constexpr TGroup kSidewalksAlongX[] = {
+    {-98.75f, 0, -81, kSidewalkMinusZ},
+    {-98.75f, 0, -51, kSidewalkPlusZWest},
+    {15.25f, 0, -51, kSidewalkPlusZEast},
+};
+
+// A sidewalk along the road along Z, from its -X kerb: 90 rows of five 2 x 2
+// slabs between two kerb faces 10 apart.
+void DrawSidewalkAlongZ(float x)
+{
+    glPushMatrix();
+        glTranslatef(x, 0, -60.75f);
+        DrawElement({&kKerb, 0, 0, 0, 360, 1, fcLeft, 0.5f});
+        glPushMatrix();
+            glTranslatef(0, 0.5f, 0.75f);
+            for (int row = 0; row < 90; ++row) {
+                for (int slab = 0; slab < 5; ++slab) {
+                    SetColour(kSidewalk);
+                    DrawTiledFace(1, 1, fcTop, 2);
+                    glTranslatef(2, 0, 0);
+                }
+                glTranslatef(-10, 0, 2);
+            }
+        glPopMatrix();
+        DrawElement({&kKerb, 10, 0, 0, 360, 1, fcRight, 0.5f});
+    glPopMatrix();
+}
+
+}  // namespace
+
+void DrawRoads()
+{
+    glPushMatrix();
+        DrawRoadSurfaces();
+        glPushMatrix();
+            for (const TDashLine& d : kDashLines)
+                DrawDashLine(d);
+            for (const TGroup& g : kEdgeLineGroups)
+                DrawGroup(g);
+        glPopMatrix();
+    glPopMatrix();
+    for (const TGroup& g : kSidewalksAlongX)
+        DrawGroup(g);
+    DrawSidewalkAlongZ(6);
+    DrawSidewalkAlongZ(-24);
+}
