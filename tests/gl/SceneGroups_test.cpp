@@ -48,22 +48,31 @@ struct Drawn {
     GLenum error = GL_NO_ERROR;
 };
 
+// Whether the group leaves a non-trivial model-view matrix and the stack
+// depth exactly as it found them (drawn once to the surface, not captured).
+bool RestoresMatrix(const std::function<void()>& group)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(3, -2, -7);
+    glRotatef(25, 0, 1, 0);
+    std::vector<float> before(16), after(16);
+    GLint depthBefore = 0, depthAfter = 0;
+    glGetFloatv(GL_MODELVIEW_MATRIX, before.data());
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    group();
+    glGetFloatv(GL_MODELVIEW_MATRIX, after.data());
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    return before == after && depthBefore == depthAfter;
+}
+
 // Draws with lighting off, so each vertex carries the current colour.
 Drawn Draw(int w, int h, const std::function<void()>& group)
 {
     Drawn d;
-    const auto polys = CaptureColouredFeedback(kSceneBox, w, h, [&] {
-        std::vector<float> before(16), after(16);
-        GLint depthBefore = 0, depthAfter = 0;
-        glGetFloatv(GL_MODELVIEW_MATRIX, before.data());
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
-        group();
-        glGetFloatv(GL_MODELVIEW_MATRIX, after.data());
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
-        d.matrixRestored = before == after && depthBefore == depthAfter;
-        d.error = glGetError();
-    });
-    d.tiles = TilesOf(polys);
+    d.tiles = TilesOf(CaptureColouredFeedback(kSceneBox, w, h, group));
+    d.matrixRestored = RestoresMatrix(group);
+    d.error = glGetError();  // a stack overflow or underflow shows here
     return d;
 }
 
