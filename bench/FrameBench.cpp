@@ -1,18 +1,26 @@
-// Frame benchmark entry: `frame_bench [offscreen|window] [frames-or-seconds]`.
+// Frame benchmark entry (see README.md):
 //
-// offscreen (default): our frame against its display-list replay at
-//   1920x1080 on the headless context; the last line is the ratio.
-// window: the real program window on the current display (built only with
-//   the Qt program), its own frames-per-second monitor against the offscreen
-//   rate of the same frame at the same size; the last line is that ratio.
+//   frame_bench offscreen [frames]
+//     our frame against its display-list replay at 1920x1080 on the headless
+//     context; the last line is their ratio.
+//   frame_bench window [seconds] [rounds]
+//     (only in a build with the Qt program) the real program window on the
+//     current display against the offscreen rate of the same frame at the
+//     same size; the last line is their ratio.
+//
+// Window mode alternates rounds of the two, each in a child process of its
+// own, so that load from elsewhere on the machine falls on both alike.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bench/OffscreenBench.h"
 
 #ifdef STREETSCENE_BENCH_WINDOW
-int RunWindowBench(int& argc, char** argv, double seconds);
+int RunWindowRound(int& argc, char** argv, double seconds);
 #endif
 
 namespace {
@@ -26,27 +34,104 @@ int RunOffscreen(int frames)
         return 1;
     }
     std::printf("offscreen %dx%d, %d frames each, full scene, initial camera\n", kWidth, kHeight, frames);
-    std::printf("immediate mode (PaintFrame path): median %.2f ms (%.1f fps)\n", r.OursMs, 1000 / r.OursMs);
-    std::printf("display list replay:              median %.2f ms (%.1f fps)\n", r.ListMs, 1000 / r.ListMs);
+    std::printf("immediate mode (PaintFrame path): median %.2f ms (%.2f fps)\n", r.OursMs, 1000 / r.OursMs);
+    std::printf("display list replay:              median %.2f ms (%.2f fps)\n", r.ListMs, 1000 / r.ListMs);
     std::printf("ratio immediate/list %.3f (target <= 1.3)\n", r.OursMs / r.ListMs);
     return 0;
 }
+
+// Our frame alone at a given size, for the window mode's comparison.
+int RunOffscreenRound(int width, int height, int frames)
+{
+    const TOffscreenResult r = RunOffscreenBench(width, height, frames);
+    if (!r.Ok)
+        return 1;
+    std::printf("offscreen %.3f\n", 1000 / r.OursMs);
+    return 0;
+}
+
+#ifdef STREETSCENE_BENCH_WINDOW
+// Runs this program with the given arguments and returns the last number of
+// its one line of output, or a negative value.
+double ChildFigure(const char* self, const std::string& args, int* width = nullptr, int* height = nullptr)
+{
+    const std::string command = std::string("'") + self + "' " + args;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char line[256] = {};
+    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    int w = 0, h = 0;
+    double value = -1;
+    if (!got)
+        return -1;
+    if (std::sscanf(line, "window %d %d %lf", &w, &h, &value) == 3) {
+        if (width)
+            *width = w;
+        if (height)
+            *height = h;
+        return value;
+    }
+    if (std::sscanf(line, "offscreen %lf", &value) == 1)
+        return value;
+    return -1;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int RunWindowRounds(const char* self, double seconds, int rounds)
+{
+    std::vector<double> windowFps, offscreenFps;
+    int width = 0, height = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const double win = ChildFigure(self, "window-round " + std::to_string(seconds), &width, &height);
+        const double off = width > 0 ? ChildFigure(self, "offscreen-round " + std::to_string(width) + " " +
+                                                             std::to_string(height) + " 10")
+                                     : -1;
+        if (win <= 0 || off <= 0) {
+            std::fprintf(stderr, "round %d failed (window %.2f, offscreen %.2f)\n", r + 1, win, off);
+            return 1;
+        }
+        std::printf("round %d: window %.2f fps, offscreen %.2f fps\n", r + 1, win, off);
+        windowFps.push_back(win);
+        offscreenFps.push_back(off);
+    }
+    const double win = Median(windowFps), off = Median(offscreenFps);
+    std::printf("window %dx%d (program's own monitor): median %.2f fps\n", width, height, win);
+    std::printf("offscreen same frame %dx%d:           median %.2f fps\n", width, height, off);
+    std::printf("ratio window/offscreen %.3f (target >= 0.7)\n", win / off);
+    return 0;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* mode = argc > 1 ? argv[1] : "offscreen";
-    if (std::strcmp(mode, "offscreen") == 0)
+    const std::string mode = argc > 1 ? argv[1] : "offscreen";
+    if (mode == "offscreen")
         return RunOffscreen(argc > 2 ? std::atoi(argv[2]) : 30);
-    if (std::strcmp(mode, "window") == 0) {
+    if (mode == "offscreen-round" && argc > 4)
+        return RunOffscreenRound(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
 #ifdef STREETSCENE_BENCH_WINDOW
-        return RunWindowBench(argc, argv, argc > 2 ? std::atof(argv[2]) : 8);
+    if (mode == "window")
+        return RunWindowRounds(std::filesystem::read_symlink("/proc/self/exe").c_str(), argc > 2 ? std::atof(argv[2]) : 6, argc > 3 ? std::atoi(argv[3]) : 4);
+    if (mode == "window-round" && argc > 2) {
+        int childArgc = 1;  // Qt sees no benchmark arguments
+        return RunWindowRound(childArgc, argv, std::atof(argv[2]));
+    }
 #else
+    if (mode == "window") {
         std::fprintf(stderr, "window mode needs a build with STREETSCENE_BUILD_APP=ON\n");
         return 1;
-#endif
     }
-    std::fprintf(stderr, "usage: %s [offscreen [frames] | window [seconds]]\n", argv[0]);
+#endif
+    std::fprintf(stderr, "usage: %s [offscreen [frames] | window [seconds-per-round [rounds]]]\n", argv[0]);
     return 2;
 }

@@ -1,7 +1,7 @@
-// Window mode of the frame benchmark: the real program window on the current
-// display, full scene from the start-up camera, for a few seconds. Prints the
-// rates the program's own frames-per-second monitor computed, then the
-// offscreen rate of the same frame at the window's size.
+// One round of the benchmark's window mode: the real program window on the
+// current display, full scene from the start-up camera, for a few seconds.
+// Prints the median of the rates the program's own frames-per-second monitor
+// computed, and the size of the GL surface, as one line for the parent run.
 //
 // Limits: needs a display (Xvfb at 1920x1080 here) and no other window in
 // front; the first two seconds are left out (start-up, first measuring window).
@@ -15,7 +15,6 @@
 
 #include "app/GLView.h"
 #include "app/Unit1.h"
-#include "bench/OffscreenBench.h"
 #include "scene/Frame.h"
 
 namespace {
@@ -45,7 +44,7 @@ std::vector<float> SampleMonitor(QApplication& app, double seconds)
 
 }  // namespace
 
-int RunWindowBench(int& argc, char** argv, double seconds)
+int RunWindowRound(int& argc, char** argv, double seconds)
 {
     PrepareApplication();
     QApplication app(argc, argv);
@@ -55,25 +54,11 @@ int RunWindowBench(int& argc, char** argv, double seconds)
     const int width = static_cast<int>(form->GLView->width() * ratio);
     const int height = static_cast<int>(form->GLView->height() * ratio);
     delete form;  // the program's teardown: timer, context, quadric
-
     if (samples.empty()) {
         std::fprintf(stderr, "the monitor computed no rate in %.0f s\n", seconds);
         return 1;
     }
     std::sort(samples.begin(), samples.end());
-    const double windowFps = samples[samples.size() / 2];
-    const TOffscreenResult off = RunOffscreenBench(width, height, 15);
-    if (!off.Ok) {
-        std::fprintf(stderr, "no headless GL context\n");
-        return 1;
-    }
-    const double offscreenFps = 1000 / off.OursMs;
-    std::printf("window %dx%d, %.0f s, monitor readings after %d ms:", width, height, seconds, kWarmUpMs);
-    for (float s : samples)
-        std::printf(" %.2f", s);
-    std::printf("\nwindow (program's own monitor): median %.2f fps\n", windowFps);
-    std::printf("offscreen same frame %dx%d:     median %.2f ms = %.2f fps\n", width, height, off.OursMs,
-                offscreenFps);
-    std::printf("ratio window/offscreen %.3f (target >= 0.7)\n", windowFps / offscreenFps);
+    std::printf("window %d %d %.3f\n", width, height, samples[samples.size() / 2]);
     return 0;
 }
