@@ -12,7 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QStatusBar>
+#include <QFrame>
 #include <QSurfaceFormat>
 #include <QTimer>
 
@@ -112,13 +112,14 @@ void TForm1::CreateControls()
     QFont monitorFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     monitorFont.setPointSize(8);
 
-    // Native child windows so they stack above the GL surface's window.
-    SB1 = new QStatusBar(this);
+    // Native child windows so they stack above the GL surface's window. The
+    // status bar is a plain framed panel: QStatusBar's own layout fought the
+    // bar's size and squeezed its one permanent panel.
+    SB1 = new QFrame(this);
+    SB1->setObjectName("SB1");
+    SB1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     SB1->setAttribute(Qt::WA_NativeWindow);
     SB1->setAutoFillBackground(true);  // or the GL picture shows through
-    SB1->setSizeGripEnabled(false);
-    // The panel is placed by hand: the bar's own layout is for transient
-    // messages and squeezed the one permanent panel to its first words.
     SB1Panel = new QLabel(SB1);
     SB1Panel->setTextFormat(Qt::PlainText);
     SB1->hide();
@@ -193,12 +194,17 @@ void TForm1::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     glContainer_->setGeometry(rect());
-    SB1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
-    SB1Panel->setGeometry(2, 0, width() - 4, kStatusBarHeight);
+    PlaceStatusBar();
     SB1->raise();
     for (QPushButton* b : {Button1, Button2, Button3, Button4})
         b->raise();
     FormResize();
+}
+
+void TForm1::PlaceStatusBar()
+{
+    SB1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    SB1Panel->setGeometry(2, 0, width() - 4, kStatusBarHeight);
 }
 
 void TForm1::FormResize()
@@ -307,6 +313,10 @@ bool TForm1::MonitorVisible(int index) const
 void TForm1::SetMonitorVisible(int index, bool visible)
 {
     Monitor(index)->setVisible(visible);
+    // A hidden native child window takes back its old size from the window
+    // system, so the bar is placed again each time it appears.
+    if (visible && index == 0)
+        PlaceStatusBar();
 }
 
 void TForm1::ShowModalMessage(const std::string& text)

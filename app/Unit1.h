@@ -20,7 +20,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStatusBar;
+class QFrame;
 class TGLView;
 
 class TForm1 : public QWidget, public TCommandHost, public TTickHost {
@@ -54,7 +54,7 @@ public:
     bool ApplicationActive() const override { return appActive_; }
     void RecentreCursor(int cx, int cy) override;
 
-    QStatusBar* SB1;
+    QFrame* SB1;        // the status bar
     QLabel* SB1Panel;  // the one panel, spanning the bar
     QPushButton* Button1;
     QPushButton* Button2;
@@ -77,6 +77,7 @@ private:
     void FormActivate();
     void CreateControls();
     void CreatePopupMenu();
+    void PlaceStatusBar();
     QWidget* Monitor(int index) const;
 
     QWidget* glContainer_ = nullptr;

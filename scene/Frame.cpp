@@ -12,6 +12,15 @@
 #include "lighting/LightRig.h"
 #include "scene/Groups.h"
 
+namespace {
+// Lamps 3 and 4 stand on the other side of the road: their arms run toward -X.
+struct LampPlace {
+    int32_t index;
+    int32_t side;
+};
+constexpr LampPlace kLampPlaces[] = {{0, 1}, {1, 1}, {2, 1}, {3, -1}, {4, -1}};
+}  // namespace
+
 bool SetupFrameMatrices(int width, int height, const TCamera& cam)
 {
     if (height <= 0)
@@ -42,21 +51,16 @@ void DrawFrameContents()
     DrawSun();
     // Six copies of the base matrix: one restored after each lamp, the last
     // one after the kiosk step whether or not the kiosk is shown.
-    for (int i = 0; i < 6; ++i)
+    for (int copy = 0; copy < 6; ++copy) {
         glPushMatrix();
-        DrawStreetLamp(0, 1);
-    glPopMatrix();
-        DrawStreetLamp(1, 1);
-    glPopMatrix();
-        DrawStreetLamp(2, 1);
-    glPopMatrix();
-        DrawStreetLamp(3, -1);
-    glPopMatrix();
-        DrawStreetLamp(4, -1);
-    glPopMatrix();
-        if (SceneToggles.ShowKiosk == 1)
-            DrawKiosk();
-    glPopMatrix();
+    }
+    for (const LampPlace& lamp : kLampPlaces) {
+        DrawStreetLamp(lamp.index, lamp.side);
+        glPopMatrix();  // each lamp ends on one saved copy
+    }
+    if (SceneToggles.ShowKiosk == 1)
+        DrawKiosk();
+    glPopMatrix();  // the sixth copy, kiosk or not
 
     if (SceneToggles.ShowRoad == 1)
         DrawRoads();

@@ -1,0 +1,188 @@
+// The main window as a user meets it: placement, controls, read-outs, the
+// keys of the key table and the menu's shortcuts, driven through the X
+// server as real input.
+#include "tests/window/WindowHarness.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cstdlib>
+
+#include "lighting/LightRig.h"
+#include "navigation/Navigation.h"
+#include "scene/Frame.h"
+
+namespace {
+
+TCamera LockedCamera()
+{
+    std::lock_guard lock(NavLock);
+    return Camera;
+}
+
+// Pixels that differ by more than a shade: the software rasterizer may settle
+// a few coplanar road pixels one level apart from one frame to the next.
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2)
+                ++count;
+        }
+    return count;
+}
+
+bool AnyMonitorVisible()
+{
+    for (QWidget* w : {static_cast<QWidget*>(Form1->SB1), static_cast<QWidget*>(Form1->Button1),
+                       static_cast<QWidget*>(Form1->Button2), static_cast<QWidget*>(Form1->Button3),
+                       static_cast<QWidget*>(Form1->Button4)})
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
+TEST_F(WindowTest, CoversTheScreenFromTheOriginWithControlsHidden)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(Form1->geometry(), screen);
+    EXPECT_EQ(Form1->mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(Form1->GLView->geometry().size(), screen.size());
+    EXPECT_EQ(Form1->windowTitle(), "Form1");
+    EXPECT_TRUE(Form1->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(AnyMonitorVisible());
+    EXPECT_EQ(Form1->Button3->text(), "Button2");
+    EXPECT_EQ(Form1->Button1->geometry(), QRect(0, 0, 337, 25));
+    EXPECT_EQ(Form1->Button4->geometry(), QRect(0, 72, 337, 25));
+}
+
+TEST_F(WindowTest, MouseMovementRewritesTheStatusReadout)
+{
+    Form1->SB1Panel->clear();
+    // The tick keeps pulling the pointer back to the centre, and a move that
+    // ends where the last one did is no event: move until one lands.
+    for (int i = 1; i <= 20 && Form1->SB1Panel->text().isEmpty(); ++i) {
+        ASSERT_EQ(Xdotool("mousemove " + std::to_string(960 + 7 * i) + " 600"), 0);
+        WaitFor([] { return !Form1->SB1Panel->text().isEmpty(); }, 100);
+    }
+    ASSERT_FALSE(Form1->SB1Panel->text().isEmpty());
+    EXPECT_TRUE(Form1->SB1Panel->text().startsWith("EyeX = ")) << Form1->SB1Panel->text().toStdString();
+    EXPECT_TRUE(Form1->SB1Panel->text().endsWith("UpZ = 0"));
+    EXPECT_TRUE(Form1->Button1->text().startsWith("mnojX1 = "));
+}
+
+TEST_F(WindowTest, HoldingWWalksAndReleasingStops)
+{
+    const double startZ = LockedCamera().EyeZ;
+    ASSERT_EQ(Xdotool("keydown w"), 0);
+    QTest::qWait(1200);  // past the X server's auto-repeat delay
+    EXPECT_EQ(MotionState.HeldW, 1) << "auto-repeat releases are not key-ups";
+    ASSERT_EQ(Xdotool("keyup w"), 0);
+    ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 0; }));
+    const double stoppedZ = LockedCamera().EyeZ;
+    EXPECT_LT(stoppedZ, startZ - 3.0) << "about 0.3 per tick toward -Z";
+    QTest::qWait(200);
+    EXPECT_EQ(LockedCamera().EyeZ, stoppedZ);
+}
+
+TEST_F(WindowTest, SceneShortcutsChangeThePictureAndRestoreIt)
+{
+    const QImage before = GrabFrame();
+    for (const char* key : {"F2", "F3", "F4", "F5"}) {
+        ASSERT_EQ(Xdotool(std::string("key ") + key), 0);
+        QTest::qWait(50);
+        EXPECT_GT(DifferentPixels(GrabFrame(), before), 500) << key << " should hide a group";
+        ASSERT_EQ(Xdotool(std::string("key ") + key), 0);
+        QTest::qWait(50);
+        EXPECT_EQ(DifferentPixels(GrabFrame(), before), 0) << key << " again should restore it";
+    }
+    EXPECT_EQ(SceneToggles.ShowBuildings + SceneToggles.ShowGrass + SceneToggles.ShowRoad +
+                  SceneToggles.ShowKiosk, 4);
+}
+
+TEST_F(WindowTest, HShowsAndHidesTheMonitors)
+{
+    ASSERT_EQ(Xdotool("key h"), 0);
+    ASSERT_TRUE(WaitFor([] { return Form1->SB1->isVisible(); }));
+    for (QWidget* w : {static_cast<QWidget*>(Form1->Button1), static_cast<QWidget*>(Form1->Button4)})
+        EXPECT_TRUE(w->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTest::qWait(50);
+    EXPECT_EQ(Form1->SB1->geometry(), QRect(0, screen.height() - 19, screen.width(), 19));
+    EXPECT_EQ(Form1->SB1Panel->width(), screen.width() - 4);
+    ASSERT_EQ(Xdotool("key BackSpace"), 0);
+    EXPECT_TRUE(WaitFor([] { return !AnyMonitorVisible(); }));
+}
+
+TEST_F(WindowTest, ProbeBoxClosedWithReturnTogglesTheLampsThroughReactivation)
+{
+    ASSERT_EQ(LightRig.LightingOn, 1);
+    Xdotool("key h");
+    ASSERT_TRUE(WaitFor([] { return Form1->SB1->isVisible(); }));
+    QString shown;
+    const auto answered = WhenMessageBoxShows([&](QMessageBox& box) {
+        shown = box.text();
+        Xdotool("key Return");
+    });
+    Xdotool("key 5");
+    ASSERT_TRUE(WaitFor([&] { return *answered && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(shown, "0\n0\n0\n");
+    EXPECT_TRUE(WaitFor([] { return LightRig.LightingOn == 0; })) << "re-activation sends E";
+    EXPECT_TRUE(WaitFor([] { return !AnyMonitorVisible(); })) << "and Backspace";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
+}
+
+TEST_F(WindowTest, HelpStopsWalkingWhileShown)
+{
+    Xdotool("keydown w");
+    ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 1; }));
+    QString shown;
+    uint8_t heldDuring = 9;
+    double movedDuring = -1;
+    const auto answered = WhenMessageBoxShows([&](QMessageBox& box) {
+        shown = box.text();
+        heldDuring = MotionState.HeldW;
+        const double z = LockedCamera().EyeZ;
+        QTest::qWait(100);
+        movedDuring = std::abs(LockedCamera().EyeZ - z);
+        Xdotool("keyup w");  // goes to the box, not to the main window
+        Xdotool("key Return");
+    });
+    Xdotool("key F1");
+    ASSERT_TRUE(WaitFor([&] { return *answered && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(shown.startsWith("WASD - move\nE - lighting on/off\n")) << shown.toStdString();
+    EXPECT_EQ(heldDuring, 0);
+    EXPECT_EQ(movedDuring, 0.0) << "no walking while the help is up";
+    // The release went to the box, so walking goes on afterwards.
+    EXPECT_EQ(MotionState.HeldW, 1);
+    const double resumedFrom = LockedCamera().EyeZ;
+    EXPECT_TRUE(WaitFor([&] { return LockedCamera().EyeZ < resumedFrom - 1.0; }));
+    Xdotool("key w");
+    EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 0; }));
+}
+
+TEST_F(WindowTest, TeardownWhileWalkingStopsTheTickFirst)
+{
+    Xdotool("keydown w");
+    ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 1; }));
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseMove(Form1->GLView, QPoint(900 + i, 500));
+    delete Form1;
+    Xdotool("keyup w");
+    const TCamera frozen = LockedCamera();
+    const uint8_t counter = TickCounter;
+    QTest::qWait(100);  // queued repaints and re-centrings for the dead window drain here
+    EXPECT_EQ(LockedCamera().EyeZ, frozen.EyeZ) << "a tick ran after teardown";
+    EXPECT_EQ(TickCounter, counter);
+    EXPECT_EQ(Quadric, nullptr);
+    EXPECT_EQ(Form1, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Window test harness; see WindowHarness.h.
+#include "tests/window/WindowHarness.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdlib>
+#include <thread>
+
+#include "app/core/Tick.h"
+#include "lighting/LightRig.h"
+#include "navigation/KeyTable.h"
+#include "scene/Frame.h"
+
+std::future<int> XdotoolAsync(const std::string& args)
+{
+    const std::string command = "xdotool " + args;
+    return std::async(std::launch::async, [command] { return std::system(command.c_str()); });
+}
+
+int Xdotool(const std::string& args)
+{
+    std::future<int> done = XdotoolAsync(args);
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    return done.get();
+}
+
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond() && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return cond();
+}
+
+std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> act)
+{
+    auto done = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, done, act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QApplication::activeWindow() != box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*box);
+        *done = true;
+    });
+    poll->start(20);
+    return done;
+}
+
+QImage GrabFrame()
+{
+    QTest::qWait(60);  // let a frame with the current state reach the surface
+    return Form1->GLView->grabFramebuffer();
+}
+
+void WindowTest::SetUp()
+{
+    // Program-start state for every test, as a new process would have it.
+    ResetLightRig();
+    ResetFrameRecords();
+    ResetCommandState();
+    TickCounter = 0;
+    CreateMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1)) << "the window never became active";
+    // The activation's E press lights the lamps.
+    ASSERT_TRUE(WaitFor([] { return LightRig.LightingOn == 1; }));
+    QTest::qWait(100);
+}
+
+void WindowTest::TearDown()
+{
+    delete Form1;
+    QTest::qWait(20);
+}

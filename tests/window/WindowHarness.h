@@ -1,0 +1,43 @@
+// Shared pieces of the window tests: a fixture that opens Form1 fresh and
+// waits until it is active (its activation keys handled), a user's keys and
+// mouse through xdotool, run beside the event loop so that modal boxes the
+// keys open can be answered, and small polling helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "app/GLView.h"
+#include "app/Unit1.h"
+
+// Runs an xdotool command line on another thread; the returned future is
+// ready when it has finished.
+std::future<int> XdotoolAsync(const std::string& args);
+// Runs an xdotool command while pumping Qt events; returns its exit code.
+int Xdotool(const std::string& args);
+
+// Pumps events until cond() holds or timeoutMs passes; returns cond().
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 3000);
+
+class QMessageBox;
+// Arms a watcher that calls act(box) once, from inside the box's own modal
+// loop, as soon as a message box is shown and has the keyboard focus. The
+// returned flag turns true when act has run.
+std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> act);
+
+// The next complete frame of the GL surface.
+QImage GrabFrame();
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
