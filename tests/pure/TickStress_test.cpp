@@ -1,0 +1,100 @@
+// The tick thread against the window thread: thousands of ticks while mouse
+// look, key downs and ups, the help suspension and frame snapshots hammer the
+// shared navigation state. Run under ThreadSanitizer by the test script; in a
+// plain build it still checks that the eye and the look-at point only ever
+// move together.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/core/Tick.h"
+#include "navigation/KeyTable.h"
+#include "navigation/Look.h"
+#include "navigation/Motion.h"
+#include "navigation/VirtualKeys.h"
+
+namespace {
+
+class CountingTickHost : public TTickHost {
+public:
+    int ScreenWidth() const override { return 1366; }
+    int ScreenHeight() const override { return 768; }
+    bool ApplicationActive() const override { return true; }
+    void RecentreCursor(int cx, int cy) override { RecentreLookReference(cx, cy, [](int, int) {}); }
+    void RequestRepaint() override { repaints.fetch_add(1, std::memory_order_relaxed); }
+    std::atomic<int> repaints{0};
+};
+
+// A command host whose modal message returns at once, as if closed at once.
+class QuietHost : public TCommandHost {
+public:
+    void CloseMainWindow() override {}
+    bool MonitorVisible(int) const override { return false; }
+    void SetMonitorVisible(int, bool) override {}
+    void ShowModalMessage(const std::string&) override { std::this_thread::yield(); }
+    void SetSmoothing(bool) override {}
+    void RequestRepaint() override {}
+};
+
+TEST(TickStress, WindowThreadAndTickShareNavigationSafely)
+{
+    ResetNavigationRecords();
+    InitNavigation([](int, int) {});
+    TickCounter = 0;
+    CountingTickHost tickHost;
+    TPeriodicTimer timer;
+    timer.Start(std::chrono::microseconds(50), [&] { TimerTick(tickHost); });
+
+    QuietHost host;
+    const uint16_t keys[] = {vkW, vkA, vkS, vkD, vkKey1, vkKey2, vkUp, vkR};
+    int notFinite = 0;
+    int iterations = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; tickHost.repaints < 3000 && std::chrono::steady_clock::now() < giveUp; ++i) {
+        iterations = i;
+        FormKeyDown(host, keys[i % 8]);
+        MouseLook(683 + (i % 41) - 20, 384 + (i % 13) - 6);
+        if (i % 3 == 0)
+            FormKeyUp(keys[(i + 1) % 4]);
+        if (i % 500 == 0)
+            Help1Click(host);
+        const TCamera c = CameraSnapshot();
+        if (!std::isfinite(c.EyeX) || !std::isfinite(c.CenterZ) || !std::isfinite(c.CenterY))
+            ++notFinite;
+        std::this_thread::yield();  // a window thread waits for events between handlers
+    }
+    timer.Stop();
+    EXPECT_GE(tickHost.repaints.load(), 3000) << "the tick starved";
+    EXPECT_GT(iterations, 1000);
+    EXPECT_EQ(notFinite, 0);
+    for (uint16_t k : {vkW, vkA, vkS, vkD})
+        FormKeyUp(k);
+}
+
+TEST(TickStress, FrameNeverSeesAHalfAppliedStep)
+{
+    ResetNavigationRecords();
+    InitNavigation([](int, int) {});
+    Camera.CenterY = Camera.EyeY;  // level: W moves only X and Z
+    MovementKeyDown(vkW);
+    const double dx = Camera.CenterX - Camera.EyeX;
+    const double dz = Camera.CenterZ - Camera.EyeZ;
+    CountingTickHost tickHost;
+    TPeriodicTimer timer;
+    timer.Start(std::chrono::microseconds(20), [&] { TimerTick(tickHost); });
+    int torn = 0;
+    while (tickHost.repaints < 3000) {
+        const TCamera c = CameraSnapshot();
+        // Every step moves both points by the same single-precision amount.
+        if (std::abs((c.CenterX - c.EyeX) - dx) > 1e-6 || std::abs((c.CenterZ - c.EyeZ) - dz) > 1e-6)
+            ++torn;
+    }
+    timer.Stop();
+    MovementKeyUp(vkW);
+    EXPECT_EQ(torn, 0);
+}
+
+}  // namespace
