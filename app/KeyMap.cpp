@@ -3,7 +3,13 @@
 
 #include "navigation/VirtualKeys.h"
 
-uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
+namespace {
+// X keycodes (evdev) of the main keyboard's digit row: 1 to 9, then 0.
+constexpr quint32 kDigitRowFirst = 10;
+constexpr quint32 kDigitRowLast = 19;
+}  // namespace
+
+uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
 {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
         const int digit = qtKey - Qt::Key_0;
@@ -21,6 +27,9 @@ uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Up: return vkUp;
     case Qt::Key_Right: return vkRight;
     case Qt::Key_Down: return vkDown;
-    default: return vkNone;
+    default:
+        if (nativeScanCode >= kDigitRowFirst && nativeScanCode <= kDigitRowLast && !(modifiers & Qt::KeypadModifier))
+            return static_cast<uint16_t>(vkKey0 + (nativeScanCode - kDigitRowFirst + 1) % 10);
+        return vkNone;
     }
 }

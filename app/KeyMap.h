@@ -3,8 +3,9 @@
 // keys; a key we have no identity for becomes vkNone.
 #pragma once
 
+#include <QtCore/qglobal.h>
 #include <QtCore/qnamespace.h>
 
 #include <cstdint>
 
-uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
+uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode);

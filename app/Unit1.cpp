@@ -34,6 +34,7 @@ namespace {
 constexpr int kStatusBarHeight = 19;
 constexpr int kButtonWidth = 337;
 constexpr int kButtonHeight = 25;
+void SetSmoothingOnCurrentContext(bool on);
 }  // namespace
 
 void PrepareApplication()
@@ -93,8 +94,13 @@ void TForm1::FormCreate()
     resize(500, 500);  // the restored client size
 
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-        screenWidth_ = s->geometry().width();
-        screenHeight_ = s->geometry().height();
+        // The tick reads the size on its own thread; keep a copy it may read.
+        auto keepSize = [this](const QRect& g) {
+            screenWidth_ = g.width();
+            screenHeight_ = g.height();
+        };
+        keepSize(s->geometry());
+        connect(s, &QScreen::geometryChanged, this, keepSize);
     }
     appActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -169,9 +175,6 @@ void TForm1::ShowFullScreenAtOrigin()
 
 void TForm1::FormDestroy()
 {
-    if (destroyed_)
-        return;
-    destroyed_ = true;
     timer_.Stop();  // first: no tick may run against what follows
     // Deleting the surface releases its context; the quadric goes last.
     delete glContainer_;
@@ -228,11 +231,9 @@ void TForm1::keyReleaseEvent(QKeyEvent* e) { HandleKeyRelease(*e); }
 
 void TForm1::HandleKeyPress(const QKeyEvent& e)
 {
-    const uint16_t key = VirtualKeyFromQt(e.key(), e.modifiers());
-    if (const TMenuItem* item = MenuItemForShortcut(key)) {
-        for (int i = 0; i < kMenuItemCount; ++i)
-            if (&PopupMenuItems[i] == item)
-                MenuActions[i]->trigger();
+    const uint16_t key = VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode());
+    if (const int item = MenuItemForShortcut(key); item >= 0) {
+        MenuActions[item]->trigger();
         return;
     }
     FormKeyDown(*this, key);  // auto-repeats count as presses
@@ -244,7 +245,7 @@ void TForm1::HandleKeyRelease(const QKeyEvent& e)
     // only the release of the physical key is a key-up.
     if (e.isAutoRepeat())
         return;
-    FormKeyUp(VirtualKeyFromQt(e.key(), e.modifiers()));
+    FormKeyUp(VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()));
 }
 
 void TForm1::FormMouseMove(int X, int Y)
@@ -270,6 +271,8 @@ void TForm1::InitializeGL()
         glEnable(cap);
     if (!Quadric)
         Quadric = gluNewQuadric();
+    // F6 may have been chosen before the context existed.
+    SetSmoothingOnCurrentContext(SmoothingOff == 0);
 }
 
 void TForm1::PaintFrame()
@@ -336,11 +339,20 @@ void TForm1::ShowModalMessage(const std::string& text)
     activateWindow();
 }
 
-void TForm1::SetSmoothing(bool on)
+namespace {
+void SetSmoothingOnCurrentContext(bool on)
 {
-    GLView->makeCurrent();
     for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH})
         on ? glEnable(cap) : glDisable(cap);
+}
+}  // namespace
+
+void TForm1::SetSmoothing(bool on)
+{
+    if (!GLView->context())
+        return;  // InitializeGL applies the switch once the context exists
+    GLView->makeCurrent();
+    SetSmoothingOnCurrentContext(on);
     GLView->doneCurrent();
 }
 

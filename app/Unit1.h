@@ -86,7 +86,6 @@ private:
     std::atomic<int> screenHeight_{0};
     std::atomic<bool> appActive_{false};
     std::atomic<bool> repaintQueued_{false};
-    bool destroyed_ = false;
 };
 
 extern TForm1* Form1;

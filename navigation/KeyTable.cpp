@@ -9,8 +9,8 @@
 #include "navigation/VirtualKeys.h"
 #include "scene/Frame.h"
 
-float ProbeValues[3];
-uint8_t SmoothingOff;
+float ProbeValues[3] = {0.0f, 0.0f, 0.0f};
+uint8_t SmoothingOff = 1;  // the GL default: smoothing off
 
 void ResetCommandState()
 {
@@ -19,9 +19,6 @@ void ResetCommandState()
 }
 
 namespace {
-struct CommandStateInit {
-    CommandStateInit() { ResetCommandState(); }
-} commandStateInit;
 
 void HideMonitors(TCommandHost& host)
 {
@@ -152,12 +149,12 @@ const TMenuItem PopupMenuItems[kMenuItemCount] = {
     {"PleaseMovewithbuttons1", "PLEASE MOVE WITH BUTTONS", vkNone, false, nullptr},
 };
 
-const TMenuItem* MenuItemForShortcut(uint16_t Key)
+int MenuItemForShortcut(uint16_t Key)
 {
     if (Key == vkNone)
-        return nullptr;
-    for (const TMenuItem& item : PopupMenuItems)
-        if (item.Shortcut == Key && item.Enabled)
-            return &item;
-    return nullptr;
+        return -1;
+    for (int i = 0; i < kMenuItemCount; ++i)
+        if (PopupMenuItems[i].Shortcut == Key && PopupMenuItems[i].Enabled)
+            return i;
+    return -1;
 }

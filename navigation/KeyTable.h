@@ -52,5 +52,5 @@ struct TMenuItem {
 inline constexpr int kMenuItemCount = 7;
 extern const TMenuItem PopupMenuItems[kMenuItemCount];
 
-// The menu item whose shortcut is Key, or null.
-const TMenuItem* MenuItemForShortcut(uint16_t Key);
+// Index of the enabled menu item whose shortcut is Key, or -1.
+int MenuItemForShortcut(uint16_t Key);

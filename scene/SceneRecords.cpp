@@ -3,8 +3,8 @@
 // logic and its tests link without a GL context.
 #include "scene/Frame.h"
 
-TSceneToggles SceneToggles;
-TFpsCounter FpsCounter;
+TSceneToggles SceneToggles = {1, 1, 1, 1};
+TFpsCounter FpsCounter = {0, 0, 0.0f};
 TModelOffset ModelOffset;
 GLUquadric* Quadric = nullptr;
 
@@ -13,13 +13,6 @@ void ResetFrameRecords()
     SceneToggles = {1, 1, 1, 1};
     FpsCounter = {0, 0, 0.0f};
 }
-
-namespace {
-// Program-start values without a start-up routine to forget.
-struct FrameRecordsInit {
-    FrameRecordsInit() { ResetFrameRecords(); }
-} frameRecordsInit;
-}  // namespace
 
 void UpdateFpsCounter(TFpsCounter& fps, uint32_t nowMs)
 {

@@ -31,15 +31,21 @@ run_suite() {  # name, build dir, cmake options..., then -- ctest options...
 run_suite "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-run_suite "ThreadSanitizer: tick and navigation" build-tsan \
+run_suite "ThreadSanitizer: tick, navigation and frames" build-tsan \
   -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=thread -DSTREETSCENE_BUILD_APP=OFF \
-  -- -L pure
+  -- -L "pure|stress"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan \
-  -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=address
+  -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=address \
+  -- -LE window
+# The window tests load Qt's and Mesa's plugins, which leave a few small
+# allocations behind in libraries they unload at exit, where no suppression
+# can name them: here leaks are not checked, every other error still is.
+echo "=== AddressSanitizer + UndefinedBehaviorSanitizer: window tests"
+(cd build-asan && ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" ctest --output-on-failure -L window) || status=1
 
 if [ $status -eq 0 ]; then echo "All test suites passed."; else echo "Some test suites failed."; fi
 exit $status

@@ -2,7 +2,7 @@
 #include "app/core/FloatText.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -15,9 +15,13 @@ std::string FloatText(double value, const std::string& separator)
     if (std::isinf(value))
         return value > 0 ? "INF" : "-INF";
 
-    // Let the C library do the rounding to 15 significant digits: "d.dddddddddddddde±x".
+    // Rounded to 15 significant digits as "d.dddddddddddddde±x"; to_chars
+    // ignores the process locale, which the toolkit sets from the user's.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                         std::chars_format::scientific, 14);
+    (void)ec;  // 40 characters always suffice for a double
+    *end = '\0';
     std::string digits;
     digits += buf[0];
     digits.append(buf + 2, 14);

@@ -194,8 +194,9 @@ TEST_F(KeyTableTest, SceneMenuItemsFlipTheirFlag)
                           {vkF4, &TSceneToggles::ShowRoad},
                           {vkF5, &TSceneToggles::ShowKiosk}};
     for (const Case& c : cases) {
-        const TMenuItem* item = MenuItemForShortcut(c.shortcut);
-        ASSERT_NE(item, nullptr);
+        const int index = MenuItemForShortcut(c.shortcut);
+        ASSERT_GE(index, 0);
+        const TMenuItem* item = &PopupMenuItems[index];
         item->Click(host);
         EXPECT_EQ(SceneToggles.*c.flag, 0) << item->Name;
         item->Click(host);
@@ -206,8 +207,9 @@ TEST_F(KeyTableTest, SceneMenuItemsFlipTheirFlag)
 
 TEST_F(KeyTableTest, SmoothingSwitchesOnThenOff)
 {
-    const TMenuItem* item = MenuItemForShortcut(vkF6);
-    ASSERT_NE(item, nullptr);
+    const int index = MenuItemForShortcut(vkF6);
+    ASSERT_GE(index, 0);
+    const TMenuItem* item = &PopupMenuItems[index];
     item->Click(host);
     EXPECT_EQ(SmoothingOff, 0);
     item->Click(host);
@@ -229,8 +231,9 @@ TEST_F(KeyTableTest, HelpSuspendsHeldKeysWhileShown)
         EXPECT_EQ(Camera.EyeX, before.EyeX);
         FormKeyUp(vkW);  // never reaches the window while the box is up in practice
     };
-    const TMenuItem* help = MenuItemForShortcut(vkF1);
-    ASSERT_NE(help, nullptr);
+    const int helpIndex = MenuItemForShortcut(vkF1);
+    ASSERT_GE(helpIndex, 0);
+    const TMenuItem* help = &PopupMenuItems[helpIndex];
     help->Click(host);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],
@@ -255,8 +258,10 @@ TEST(PopupMenu, ItemsCaptionsAndShortcuts)
         EXPECT_EQ(PopupMenuItems[i].Enabled, i != 6);
     }
     EXPECT_EQ(PopupMenuItems[6].Click, nullptr);
-    EXPECT_EQ(MenuItemForShortcut(vkF7), nullptr);
-    EXPECT_EQ(MenuItemForShortcut(vkNone), nullptr);
+    EXPECT_EQ(MenuItemForShortcut(vkF7), -1);
+    EXPECT_EQ(MenuItemForShortcut(vkNone), -1);
+    EXPECT_EQ(MenuItemForShortcut(vkF2), 0);
+    EXPECT_EQ(MenuItemForShortcut(vkF1), 5);
 }
 
 }  // namespace

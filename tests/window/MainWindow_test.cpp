@@ -67,15 +67,17 @@ TEST_F(WindowTest, MouseMovementRewritesTheStatusReadout)
 {
     Form1->SB1Panel->clear();
     // The tick keeps pulling the pointer back to the centre, and a move that
-    // ends where the last one did is no event: move until one lands.
-    for (int i = 1; i <= 20 && Form1->SB1Panel->text().isEmpty(); ++i) {
+    // ends where the last one did is no event: move until a sideways one lands.
+    auto readoutsWritten = [] {
+        return !Form1->SB1Panel->text().isEmpty() && Form1->Button1->text().startsWith("mnojX1 = ");
+    };
+    for (int i = 1; i <= 20 && !readoutsWritten(); ++i) {
         ASSERT_EQ(Xdotool("mousemove " + std::to_string(960 + 7 * i) + " 600"), 0);
-        WaitFor([] { return !Form1->SB1Panel->text().isEmpty(); }, 100);
+        WaitFor(readoutsWritten, 100);
     }
-    ASSERT_FALSE(Form1->SB1Panel->text().isEmpty());
+    ASSERT_TRUE(readoutsWritten());
     EXPECT_TRUE(Form1->SB1Panel->text().startsWith("EyeX = ")) << Form1->SB1Panel->text().toStdString();
     EXPECT_TRUE(Form1->SB1Panel->text().endsWith("UpZ = 0"));
-    EXPECT_TRUE(Form1->Button1->text().startsWith("mnojX1 = "));
 }
 
 TEST_F(WindowTest, HoldingWWalksAndReleasingStops)

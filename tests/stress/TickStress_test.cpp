@@ -1,8 +1,8 @@
 // The tick thread against the window thread: thousands of ticks while mouse
-// look, key downs and ups, the help suspension and frame snapshots hammer the
-// shared navigation state. Run under ThreadSanitizer by the test script; in a
-// plain build it still checks that the eye and the look-at point only ever
-// move together.
+// look, key downs and ups, the help suspension and real frames on a headless
+// GL context hammer the shared navigation state. The test script runs these
+// under ThreadSanitizer too; in a plain build they still check that a frame
+// never sees the eye moved without the look-at point.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +10,12 @@
 #include <cmath>
 #include <thread>
 
+#include <GL/gl.h>
+
 #include "app/core/Tick.h"
+#include "lighting/LightRig.h"
+#include "scene/Frame.h"
+#include "tests/support/HeadlessGL.h"
 #include "navigation/KeyTable.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
@@ -39,7 +44,36 @@ public:
     void RequestRepaint() override {}
 };
 
-TEST(TickStress, WindowThreadAndTickShareNavigationSafely)
+// A small frame of the whole scene from the camera as the frame takes it.
+void RenderFrame()
+{
+    if (SetupFrameMatrices(64, 48, CameraSnapshot()))
+        DrawFrameContents();
+}
+
+class TickStress : public ::testing::Test {
+protected:
+    TickStress() : gl_(64, 48) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl_.ok()) << gl_.error();
+        ResetFrameRecords();
+        ResetLightRig();
+        InitLightRig();
+        ModelOffset = {0, 0, -7, 0, 0, 0};
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        Quadric = gluNewQuadric();
+    }
+    void TearDown() override
+    {
+        gluDeleteQuadric(Quadric);
+        Quadric = nullptr;
+    }
+    HeadlessGL gl_;
+};
+
+TEST_F(TickStress, WindowThreadAndTickShareNavigationSafely)
 {
     ResetNavigationRecords();
     InitNavigation([](int, int) {});
@@ -53,7 +87,7 @@ TEST(TickStress, WindowThreadAndTickShareNavigationSafely)
     int notFinite = 0;
     int iterations = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int i = 0; tickHost.repaints < 3000 && std::chrono::steady_clock::now() < giveUp; ++i) {
+    for (int i = 0; (tickHost.repaints < 3000 || i < 2000) && std::chrono::steady_clock::now() < giveUp; ++i) {
         iterations = i;
         FormKeyDown(host, keys[i % 8]);
         MouseLook(683 + (i % 41) - 20, 384 + (i % 13) - 6);
@@ -61,6 +95,8 @@ TEST(TickStress, WindowThreadAndTickShareNavigationSafely)
             FormKeyUp(keys[(i + 1) % 4]);
         if (i % 500 == 0)
             Help1Click(host);
+        if (i % 50 == 0)
+            RenderFrame();
         const TCamera c = CameraSnapshot();
         if (!std::isfinite(c.EyeX) || !std::isfinite(c.CenterZ) || !std::isfinite(c.CenterY))
             ++notFinite;
@@ -68,13 +104,13 @@ TEST(TickStress, WindowThreadAndTickShareNavigationSafely)
     }
     timer.Stop();
     EXPECT_GE(tickHost.repaints.load(), 3000) << "the tick starved";
-    EXPECT_GT(iterations, 1000);
+    EXPECT_GE(iterations, 1999);
     EXPECT_EQ(notFinite, 0);
     for (uint16_t k : {vkW, vkA, vkS, vkD})
         FormKeyUp(k);
 }
 
-TEST(TickStress, FrameNeverSeesAHalfAppliedStep)
+TEST_F(TickStress, FrameNeverSeesAHalfAppliedStep)
 {
     ResetNavigationRecords();
     InitNavigation([](int, int) {});
@@ -86,7 +122,9 @@ TEST(TickStress, FrameNeverSeesAHalfAppliedStep)
     TPeriodicTimer timer;
     timer.Start(std::chrono::microseconds(20), [&] { TimerTick(tickHost); });
     int torn = 0;
-    while (tickHost.repaints < 3000) {
+    for (int frame = 0; tickHost.repaints < 3000; ++frame) {
+        if (frame % 100 == 0)
+            RenderFrame();
         const TCamera c = CameraSnapshot();
         // Every step moves both points by the same single-precision amount.
         if (std::abs((c.CenterX - c.EyeX) - dx) > 1e-6 || std::abs((c.CenterZ - c.EyeZ) - dz) > 1e-6)
