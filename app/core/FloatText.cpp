@@ -32,17 +32,18 @@ std::string FloatText(double value, const std::string& separator)
     std::string out = value < 0 ? "-" : "";
     if (exponent >= -4 && exponent < 15) {
         if (exponent < 0) {
-            out += "0" + separator + std::string(-exponent - 1, '0') + digits;
+            out.append("0").append(separator).append(static_cast<size_t>(-exponent - 1), '0').append(digits);
         } else if (static_cast<int>(digits.size()) <= exponent + 1) {
-            out += digits + std::string(exponent + 1 - digits.size(), '0');
+            out.append(digits).append(exponent + 1 - digits.size(), '0');
         } else {
-            out += digits.substr(0, exponent + 1) + separator + digits.substr(exponent + 1);
+            const size_t whole = static_cast<size_t>(exponent) + 1;
+            out.append(digits, 0, whole).append(separator).append(digits, whole);
         }
     } else {
-        out += digits.substr(0, 1);
+        out.append(digits, 0, 1);
         if (digits.size() > 1)
-            out += separator + digits.substr(1);
-        out += "E" + std::to_string(exponent);
+            out.append(separator).append(digits, 1);
+        out.append("E").append(std::to_string(exponent));
     }
     return out;
 }
