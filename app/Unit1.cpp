@@ -264,13 +264,7 @@ void TForm1::OpenPopupMenu(const QPoint& globalPos)
 
 void TForm1::InitializeGL()
 {
-    glClearColor(0, 0, 0, 1);
-    glColor3f(1, 1, 1);
-    for (GLenum cap : {GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3,
-                       GL_LIGHT4, GL_LIGHT5, GL_COLOR_MATERIAL})
-        glEnable(cap);
-    if (!Quadric)
-        Quadric = gluNewQuadric();
+    SetCreationGLState();
     // F6 may have been chosen before the context existed.
     SetSmoothingOnCurrentContext(SmoothingOff == 0);
 }

@@ -21,6 +21,17 @@ struct LampPlace {
 constexpr LampPlace kLampPlaces[] = {{0, 1}, {1, 1}, {2, 1}, {3, -1}, {4, -1}};
 }  // namespace
 
+void SetCreationGLState()
+{
+    glClearColor(0, 0, 0, 1);
+    glColor3f(1, 1, 1);
+    for (GLenum cap : {GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3,
+                       GL_LIGHT4, GL_LIGHT5, GL_COLOR_MATERIAL})
+        glEnable(cap);
+    if (!Quadric)
+        Quadric = gluNewQuadric();
+}
+
 bool SetupFrameMatrices(int width, int height, const TCamera& cam)
 {
     if (height <= 0)

@@ -41,6 +41,11 @@ inline constexpr double kFieldOfView = 60.0;
 inline constexpr double kNearPlane = 2.0;
 inline constexpr double kFarPlane = 550.0;
 
+// The fixed GL state that window creation sets once the context exists and
+// nothing resets: black clear colour, white current colour, depth test,
+// lighting with lights 0 to 5, colour material; and the one quadric.
+void SetCreationGLState();
+
 // Frame steps up to the paint cycle: viewport, projection with the camera on
 // it, the base model-view matrix. Returns false, having done nothing, when the
 // client area has no height (no usable aspect ratio).

@@ -97,14 +97,11 @@ TEST_F(FrameTest, ZeroHeightSkipsTheFrame)
 
 TEST_F(FrameTest, FrameClearsToOpaqueBlack)
 {
-    glColor3f(1, 1, 1);
-    glEnable(GL_DEPTH_TEST);
     // Paint something, then let a frame with every group off clear it away.
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 0, 1);
+    SetCreationGLState();
     SceneToggles = {0, 0, 0, 0};
-    Quadric = gluNewQuadric();
     ASSERT_TRUE(SetupFrameMatrices(320, 200, kInitialCamera));
     DrawFrameContents();
     gluDeleteQuadric(Quadric);

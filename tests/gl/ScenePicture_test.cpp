@@ -35,13 +35,7 @@ void SetCreationState()
 {
     ResetFrameRecords();
     ModelOffset = {0, 0, -7, 0, 0, 0};
-    glClearColor(0, 0, 0, 1);
-    glColor3f(1, 1, 1);
-    for (GLenum cap : {GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3, GL_LIGHT4,
-                       GL_LIGHT5, GL_COLOR_MATERIAL})
-        glEnable(cap);
-    if (!Quadric)
-        Quadric = gluNewQuadric();
+    SetCreationGLState();
     ResetLightRig();
     InitLightRig();
     ToggleLamps();
