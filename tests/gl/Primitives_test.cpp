@@ -9,6 +9,7 @@
 
 #include "scene/Primitives.h"
 #include "tests/support/ColourFeedback.h"
+#include "tests/support/ExpectGeometry.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/LitNormals.h"
@@ -36,16 +37,6 @@ void ExpectNear(const Vec3& got, const Vec3& want, const char* what)
     EXPECT_NEAR(got.x, want.x, kTol) << what;
     EXPECT_NEAR(got.y, want.y, kTol) << what;
     EXPECT_NEAR(got.z, want.z, kTol) << what;
-}
-
-void ExpectExtent(const Extent& e, const Box& want)
-{
-    EXPECT_NEAR(e.xmin, want.xmin, kTol);
-    EXPECT_NEAR(e.xmax, want.xmax, kTol);
-    EXPECT_NEAR(e.ymin, want.ymin, kTol);
-    EXPECT_NEAR(e.ymax, want.ymax, kTol);
-    EXPECT_NEAR(e.zmin, want.zmin, kTol);
-    EXPECT_NEAR(e.zmax, want.zmax, kTol);
 }
 
 struct FaceCase {

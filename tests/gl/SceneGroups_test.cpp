@@ -12,6 +12,7 @@
 
 #include "scene/Groups.h"
 #include "tests/support/ColourFeedback.h"
+#include "tests/support/ExpectGeometry.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/LitNormals.h"
 
@@ -105,16 +106,6 @@ bool SameDirection(const Vec3& a, const Vec3& b)
     return std::abs(a.x - b.x) < 1e-3 && std::abs(a.y - b.y) < 1e-3 && std::abs(a.z - b.z) < 1e-3;
 }
 
-void ExpectExtent(const Extent& e, const Box& want)
-{
-    EXPECT_NEAR(e.xmin, want.xmin, kTol);
-    EXPECT_NEAR(e.xmax, want.xmax, kTol);
-    EXPECT_NEAR(e.ymin, want.ymin, kTol);
-    EXPECT_NEAR(e.ymax, want.ymax, kTol);
-    EXPECT_NEAR(e.zmin, want.zmin, kTol);
-    EXPECT_NEAR(e.zmax, want.zmax, kTol);
-}
-
 void ExpectRestored(const Drawn& d)
 {
     EXPECT_TRUE(d.matrixRestored);
@@ -136,7 +127,7 @@ TEST_F(SceneGroupsTest, LawnsLieBelowTheGroundInTheirThreeBlocks)
     size_t first = 0;
     for (const auto& lawn : lawns) {
         SCOPED_TRACE(::testing::Message() << "lawn from tile " << first);
-        ExpectExtent(ExtentOfTiles(d.tiles, first, lawn.tiles), lawn.covers);
+        ExpectExtent(ExtentOfTiles(d.tiles, first, lawn.tiles), lawn.covers, kTol);
         first += lawn.tiles;
     }
 }
@@ -190,7 +181,7 @@ TEST_F(SceneGroupsTest, RoadNetworkStepByStep)
     size_t first = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE(::testing::Message() << "step " << s.step << " from tile " << first);
-        ExpectExtent(ExtentOfTiles(d.tiles, first, s.tiles), s.covers);
+        ExpectExtent(ExtentOfTiles(d.tiles, first, s.tiles), s.covers, kTol);
         for (size_t t = first; t < first + s.tiles; ++t) {
             ASSERT_TRUE(SameColour(d.tiles[t].colour, s.colour)) << "tile " << t;
             ASSERT_TRUE(SameDirection(normals[2 * t][0], s.facing)) << "tile " << t;
@@ -207,7 +198,7 @@ TEST_F(SceneGroupsTest, KioskBoxAndTiltedRoof)
     EXPECT_EQ(OfColour(d.tiles, {0.3, 0.3, 0.6}).size(), d.tiles.size());
 
     // The box comes first: 130 wall and floor tiles, its right wall one higher.
-    ExpectExtent(ExtentOfTiles(d.tiles, 0, 130), {-20.5, -15.5, 0.5, 6.5, -50, -45});
+    ExpectExtent(ExtentOfTiles(d.tiles, 0, 130), {-20.5, -15.5, 0.5, 6.5, -50, -45}, kTol);
 
     // The roof slab x -0.5..7.5, y 5..6, z 0..7 of a frame at (-21, -0.5, -51)
     // tilted 10 degrees about Z: its extent in the scene from its corners.
@@ -218,7 +209,7 @@ TEST_F(SceneGroupsTest, KioskBoxAndTiltedRoof)
             for (double z : {0.0, 7.0})
                 roof.add({-21 + x * c - y * s, -0.5 + x * s + y * c, -51 + z});
     ExpectExtent(ExtentOfTiles(d.tiles, 130),
-                 {roof.xmin, roof.xmax, roof.ymin, roof.ymax, roof.zmin, roof.zmax});
+                 {roof.xmin, roof.xmax, roof.ymin, roof.ymax, roof.zmin, roof.zmax}, kTol);
 
     // Every face looks out of the solid it bounds: the box, or the roof slab.
     const Vec3 boxCentre{-18, 3, -47.5};
@@ -255,7 +246,7 @@ TEST_F(SceneGroupsTest, BuildingModelAndRotationOrder)
         ExpectRestored(d);
         EXPECT_EQ(d.tiles.size(), 2422u);
         EXPECT_EQ(OfColour(d.tiles, {b.R, b.G, b.B}).size(), d.tiles.size());
-        ExpectExtent(ExtentOfTiles(d.tiles), c.covers);
+        ExpectExtent(ExtentOfTiles(d.tiles), c.covers, kTol);
     }
 }
 
@@ -282,7 +273,7 @@ TEST_F(SceneGroupsTest, PlacedBuildingsStandWhereTheTableSays)
         ExpectRestored(d);
         EXPECT_EQ(d.tiles.size(), 2422u);
         EXPECT_EQ(OfColour(d.tiles, {b.R, b.G, b.B}).size(), d.tiles.size());
-        ExpectExtent(ExtentOfTiles(d.tiles), r.ground);
+        ExpectExtent(ExtentOfTiles(d.tiles), r.ground, kTol);
         const auto normals = CaptureNormals(kSceneBox, kWidth, kHeight, [&] {
             DrawBuilding(b.X, b.Y, b.Z, b.RotX, b.RotY, b.RotZ, b.R, b.G, b.B);
         });
