@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
-  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   googletest libgtest-dev
   xvfb xdotool x11-utils fonts-dejavu-core
 )
