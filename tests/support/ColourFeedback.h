@@ -16,10 +16,6 @@
 
 #include "tests/support/Feedback.h"
 
-struct Rgba {
-    double r, g, b, a;
-};
-
 struct ColouredPolygon {
     std::vector<Vec3> vertices;  // in box coordinates
     std::vector<Rgba> colours;   // one per vertex

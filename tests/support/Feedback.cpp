@@ -16,7 +16,7 @@ void Extent::add(const Vec3& v)
 }
 
 std::vector<FeedbackPrimitive> CaptureFeedback(const Box& box, int viewportW, int viewportH,
-                                               const std::function<void()>& draw)
+                                               const std::function<void()>& draw, bool withColour)
 {
     std::vector<GLfloat> buffer(1 << 16);
     GLint used = -1;
@@ -28,7 +28,7 @@ std::vector<FeedbackPrimitive> CaptureFeedback(const Box& box, int viewportW, in
         glOrtho(box.xmin, box.xmax, box.ymin, box.ymax, -box.zmax, -box.zmin);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), withColour ? GL_3D_COLOR : GL_3D, buffer.data());
         glRenderMode(GL_FEEDBACK);
         draw();
         used = glRenderMode(GL_RENDER);
@@ -37,6 +37,7 @@ std::vector<FeedbackPrimitive> CaptureFeedback(const Box& box, int viewportW, in
         buffer.resize(buffer.size() * 4);  // overflowed: run again with room to spare
     }
 
+    const int vertexFloats = withColour ? 7 : 3;  // x, y, z and, coloured, r, g, b, a
     auto toScene = [&](const GLfloat* v) {
         return Vec3{box.xmin + v[0] / viewportW * (box.xmax - box.xmin),
                     box.ymin + v[1] / viewportH * (box.ymax - box.ymin),
@@ -45,7 +46,7 @@ std::vector<FeedbackPrimitive> CaptureFeedback(const Box& box, int viewportW, in
     std::vector<FeedbackPrimitive> out;
     for (GLint i = 0; i < used;) {
         const auto token = static_cast<GLint>(buffer[i++]);
-        FeedbackPrimitive prim{FeedbackPrimitive::Point, {}};
+        FeedbackPrimitive prim{FeedbackPrimitive::Point, {}, {}};
         int count = 0;
         switch (token) {
         case GL_POLYGON_TOKEN:
@@ -69,8 +70,11 @@ std::vector<FeedbackPrimitive> CaptureFeedback(const Box& box, int viewportW, in
         default:
             return out;  // unknown token: stop rather than misread the rest
         }
-        for (int k = 0; k < count; ++k, i += 3)
+        for (int k = 0; k < count; ++k, i += vertexFloats) {
             prim.vertices.push_back(toScene(&buffer[i]));
+            if (withColour)
+                prim.colours.push_back({buffer[i + 3], buffer[i + 4], buffer[i + 5], buffer[i + 6]});
+        }
         if (token == GL_POINT_TOKEN || prim.kind != FeedbackPrimitive::Point)
             out.push_back(std::move(prim));
     }

@@ -14,9 +14,14 @@ struct Vec3 {
     double x, y, z;
 };
 
+struct Rgba {
+    double r, g, b, a;
+};
+
 struct FeedbackPrimitive {
     enum Kind { Polygon, Line, Point } kind;
     std::vector<Vec3> vertices;  // in box (scene) coordinates
+    std::vector<Rgba> colours;   // one per vertex, only from a coloured capture
 };
 
 struct Box {
@@ -31,8 +36,10 @@ struct Extent {
 // Runs draw() in feedback mode under the box projection (the viewport must
 // already be the context's full surface) and returns the primitives it made.
 // The model-view matrix is loaded with the identity before draw() runs.
+// With withColour, each vertex also carries the colour GL computed for it
+// (GL_3D_COLOR feedback).
 std::vector<FeedbackPrimitive> CaptureFeedback(const Box& box, int viewportW, int viewportH,
-                                               const std::function<void()>& draw);
+                                               const std::function<void()>& draw, bool withColour = false);
 
 Extent ExtentOf(const std::vector<FeedbackPrimitive>& prims);
 size_t CountKind(const std::vector<FeedbackPrimitive>& prims, FeedbackPrimitive::Kind kind);
