@@ -18,8 +18,7 @@ void TGLView::keyReleaseEvent(QKeyEvent* event) { form_.HandleKeyRelease(*event)
 
 void TGLView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    form_.FormMouseMove(p.x(), p.y());
+    form_.PointerMoved(event->globalPosition(), event->position());
 }
 
 void TGLView::mousePressEvent(QMouseEvent* event)

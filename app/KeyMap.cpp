@@ -33,3 +33,13 @@ uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 na
         return vkNone;
     }
 }
+
+uint16_t MenuShortcutFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    // Keypad state is no modifier a user chose.
+    const Qt::KeyboardModifiers chosen =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (chosen || qtKey < Qt::Key_F1 || qtKey > Qt::Key_F6)
+        return vkNone;
+    return static_cast<uint16_t>(vkF1 + (qtKey - Qt::Key_F1));
+}

@@ -9,3 +9,7 @@
 #include <cstdint>
 
 uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode);
+
+// The menu shortcut a key press stands for: F1 to F6 pressed alone (no Shift,
+// Ctrl, Alt or Meta) as the virtual-key code, anything else vkNone.
+uint16_t MenuShortcutFromQt(int qtKey, Qt::KeyboardModifiers modifiers);

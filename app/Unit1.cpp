@@ -10,21 +10,27 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QFrame>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QWindow>
+
+#include <cmath>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "app/Desktop.h"
 #include "app/GLView.h"
 #include "app/KeyMap.h"
 #include "app/core/FloatText.h"
 #include "app/core/TickCount.h"
 #include "lighting/LightRig.h"
 #include "navigation/Look.h"
+#include "navigation/Recentre.h"
 #include "navigation/VirtualKeys.h"
 #include "scene/Frame.h"
 
@@ -34,7 +40,12 @@ namespace {
 constexpr int kStatusBarHeight = 19;
 constexpr int kButtonWidth = 337;
 constexpr int kButtonHeight = 25;
+// Where the window goes when the user leaves the full-screen state.
+constexpr int kRestoredLeft = 27;
+constexpr int kRestoredTop = 94;
+constexpr int kRestoredClientSize = 500;
 void SetSmoothingOnCurrentContext(bool on);
+TPoint FromQPoint(const QPoint& p) { return {p.x(), p.y()}; }
 }  // namespace
 
 void PrepareApplication()
@@ -79,6 +90,11 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate()
 {
+    // Qt merges consecutive pointer motion events, which can fold a user's
+    // last movement into the re-centring's own event and lose it. The xcb
+    // platform turns the merging back on while the application is built, so
+    // it is switched off here, after that.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     setWindowTitle("Form1");
     setCursor(Qt::BlankCursor);
     setMouseTracking(true);
@@ -89,9 +105,11 @@ void TForm1::FormCreate()
     glContainer_ = QWidget::createWindowContainer(GLView, this);
     // The form keeps the keyboard focus; the surface only receives the mouse.
     glContainer_->setFocusPolicy(Qt::NoFocus);
+    // The monitor counts a frame once it is on the screen.
+    connect(GLView, &QOpenGLWindow::frameSwapped, this, &TForm1::FrameSwapped);
     CreateControls();
     CreatePopupMenu();
-    resize(500, 500);  // the restored client size
+    setGeometry(kRestoredLeft, kRestoredTop, kRestoredClientSize, kRestoredClientSize);
 
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         // The tick reads the size on its own thread; keep a copy it may read.
@@ -103,6 +121,11 @@ void TForm1::FormCreate()
         connect(s, &QScreen::geometryChanged, this, keepSize);
     }
     appActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        // Popups (the menu) take the focus without the window being left.
+        if (w && !IsPartOfThisWindow(w) && w->type() != Qt::Popup)
+            otherOwnWindowWasActive_ = true;
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { appActive_ = state == Qt::ApplicationActive; });
 
@@ -129,6 +152,12 @@ void TForm1::CreateControls()
     SB1Panel = new QLabel(SB1);
     SB1Panel->setTextFormat(Qt::PlainText);
     SB1->hide();
+    // The controls are part of the window for the mouse: moving over them
+    // looks around, and the right button opens the menu there too.
+    for (QWidget* w : {static_cast<QWidget*>(SB1), static_cast<QWidget*>(SB1Panel)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
 
     QPushButton** buttons[] = {&Button1, &Button2, &Button3, &Button4};
     const char* captions[] = {"Button1", "Button2", "Button2", "Button4"};
@@ -138,6 +167,8 @@ void TForm1::CreateControls()
         b->setFocusPolicy(Qt::NoFocus);
         b->setFont(monitorFont);
         b->setGeometry(0, 24 * i, kButtonWidth, kButtonHeight);
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
         b->hide();
         *buttons[i] = b;
     }
@@ -152,9 +183,10 @@ void TForm1::CreatePopupMenu()
         action->setObjectName(item.Name);
         action->setEnabled(item.Enabled);
         if (item.Shortcut != vkNone) {
-            // Shown in the menu and live only while the menu is open; with the
-            // menu closed the key handler triggers the same action, so no
-            // press is handled twice.
+            // For the menu to show the key. Qt never matches it: a widget
+            // shortcut needs its widget to hold the focus, and the menu does
+            // not even while open (then it takes the keys itself). The key
+            // handler triggers the item instead, with the menu closed.
             action->setShortcut(QKeySequence(Qt::Key_F1 + (item.Shortcut - vkF1)));
             action->setShortcutContext(Qt::WidgetShortcut);
         }
@@ -166,10 +198,15 @@ void TForm1::CreatePopupMenu()
 
 void TForm1::ShowFullScreenAtOrigin()
 {
-    // Without a window manager showMaximized alone leaves a small window.
-    if (QScreen* s = screen())
-        setGeometry(s->geometry());
-    showMaximized();
+    // Full screen, not maximised: a window manager gives a maximised window
+    // only its work area, beside or below a panel, and the re-centring then
+    // reads the panel's size as a movement. The window manager also keeps the
+    // bounds of creation for when the user leaves the state. Without one,
+    // nothing acts on the state, and the window is given the screen itself.
+    if (!WindowManagerRunning())
+        if (QScreen* s = screen())
+            setGeometry(s->geometry());
+    showFullScreen();
     activateWindow();
 }
 
@@ -188,9 +225,37 @@ void TForm1::FormDestroy()
 
 bool TForm1::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+    if (e->type() == QEvent::WindowActivate) {
+        if (!activatedOnce_ || otherOwnWindowWasActive_)
+            FormActivate();
+        activatedOnce_ = true;
+        otherOwnWindowWasActive_ = false;
+    }
     return QWidget::event(e);
+}
+
+bool TForm1::IsPartOfThisWindow(const QWindow* w) const
+{
+    for (; w; w = w->parent())
+        if (w == windowHandle())
+            return true;
+    return false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e)
+{
+    // Mouse events over the status bar and the monitor buttons.
+    if (e->type() == QEvent::MouseMove) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        PointerMoved(me->globalPosition(), mapFromGlobal(me->globalPosition()));
+    } else if (e->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton) {
+            OpenPopupMenu(me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TForm1::resizeEvent(QResizeEvent* e)
@@ -231,12 +296,13 @@ void TForm1::keyReleaseEvent(QKeyEvent* e) { HandleKeyRelease(*e); }
 
 void TForm1::HandleKeyPress(const QKeyEvent& e)
 {
-    const uint16_t key = VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode());
-    if (const int item = MenuItemForShortcut(key); item >= 0) {
+    const uint16_t shortcut = MenuShortcutFromQt(e.key(), e.modifiers());
+    if (const int item = MenuItemForShortcut(shortcut); item >= 0) {
         MenuActions[item]->trigger();
         return;
     }
-    FormKeyDown(*this, key);  // auto-repeats count as presses
+    // Auto-repeats count as presses.
+    FormKeyDown(*this, VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()));
 }
 
 void TForm1::HandleKeyRelease(const QKeyEvent& e)
@@ -246,6 +312,18 @@ void TForm1::HandleKeyRelease(const QKeyEvent& e)
     if (e.isAutoRepeat())
         return;
     FormKeyUp(VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()));
+}
+
+void TForm1::PointerMoved(const QPointF& screenPos, const QPointF& clientPos)
+{
+    // Whole pixels as the window system counts them: the pointer's position
+    // is the integer part of a fractional one.
+    auto pixel = [](const QPointF& p) {
+        return TPoint{static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+    };
+    const TPoint client = pixel(clientPos);
+    NoteMouseEvent(pixel(screenPos), client);
+    FormMouseMove(client.X, client.Y);
 }
 
 void TForm1::FormMouseMove(int X, int Y)
@@ -286,7 +364,10 @@ void TForm1::PaintFrame()
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
     Q_ASSERT_X(depthAfter == depthBefore, "PaintFrame", "unbalanced model-view stack");
 #endif
-    // Qt swaps (blits) when paintGL returns; the monitor counts this frame now.
+}
+
+void TForm1::FrameSwapped()
+{
     UpdateFpsCounter(FpsCounter, TickCountMs());
     Button4->setText(QString::fromStdString(FloatText(FpsCounter.FramesPerSecond)));
 }
@@ -331,6 +412,9 @@ void TForm1::ShowModalMessage(const std::string& text)
     });
     box.exec();
     activateWindow();
+    // The box took the mouse events meant for the window, a re-centring's
+    // own among them: start again from where the pointer is.
+    ResyncLookReference(FromQPoint(QCursor::pos()), FromQPoint(mapToGlobal(QPoint(0, 0))));
 }
 
 namespace {
@@ -367,13 +451,13 @@ void TForm1::RecentreCursor(int cx, int cy)
 {
     // The cursor is moved on the window thread: QCursor::setPos is not
     // thread-safe, and moving it from the tick thread lost most of the user's
-    // own mouse movements while a frame was painting. The move and the new
-    // look reference happen under one hold of the navigation lock, and the
-    // mouse event the move causes is handled on this same thread afterwards,
-    // so it always finds the centre as the reference.
+    // own mouse movements while a frame was painting. The look reference
+    // follows when the move's own event arrives (see navigation/Recentre.h).
     QMetaObject::invokeMethod(this, [this, cx, cy] {
-        if (!appActive_)
+        if (!appActive_ || !isVisible())
             return;
-        RecentreLookReference(cx, cy, [](int x, int y) { QCursor::setPos(x, y); });
+        RecentrePointer({cx, cy}, FromQPoint(mapToGlobal(QPoint(0, 0))), TickCountMs(),
+                        [] { return FromQPoint(QCursor::pos()); },
+                        [](int x, int y) { QCursor::setPos(x, y); });
     }, Qt::QueuedConnection);
 }

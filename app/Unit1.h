@@ -21,6 +21,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QFrame;
+class QPointF;
+class QWindow;
 class TGLView;
 
 class TForm1 : public QWidget, public TCommandHost, public TTickHost {
@@ -33,6 +35,9 @@ public:
     void ShowFullScreenAtOrigin();
 
     // Handlers, window thread.
+    // Every pointer movement over the window, its controls included, in screen
+    // and client pixels: the re-centring bookkeeping, then FormMouseMove.
+    void PointerMoved(const QPointF& screenPos, const QPointF& clientPos);
     void FormMouseMove(int X, int Y);
     void HandleKeyPress(const QKeyEvent& event);
     void HandleKeyRelease(const QKeyEvent& event);
@@ -66,6 +71,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -78,7 +84,9 @@ private:
     void CreateControls();
     void CreatePopupMenu();
     void PlaceStatusBar();
+    void FrameSwapped();
     QWidget* Monitor(int index) const;
+    bool IsPartOfThisWindow(const QWindow* window) const;
 
     QWidget* glContainer_ = nullptr;
     TPeriodicTimer timer_;  // the 10 ms tick
@@ -86,6 +94,11 @@ private:
     std::atomic<int> screenHeight_{0};
     std::atomic<bool> appActive_{false};
     std::atomic<bool> repaintQueued_{false};
+    // Activation sends its keys at the first activation and on a return from
+    // another window of this program (a message box), not on a return from
+    // another application.
+    bool activatedOnce_ = false;
+    bool otherOwnWindowWasActive_ = false;
 };
 
 extern TForm1* Form1;

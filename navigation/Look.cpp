@@ -9,12 +9,17 @@
 
 #include "app/core/FloatText.h"
 #include "navigation/Motion.h"
+#include "navigation/Recentre.h"
 #include "navigation/VirtualKeys.h"
 
 void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
 {
     std::lock_guard lock(NavLock);
     moveCursor(320, 240);
+    // The pointer and the reference now agree, as if an event had come from there.
+    RecentreState = {};
+    RecentreState.HaveLastEvent = true;
+    RecentreState.LastEvent = {320, 240};
     LookState.LastMouseX = 320;
     LookState.LastMouseY = 240;
     LookState.mnojX1 = 1;
@@ -112,14 +117,6 @@ bool ApplyLookKey(unsigned Key)
     case vkDown: c.UpX -= 0.1; c.UpZ += 0.1; return true;
     default: return false;
     }
-}
-
-void RecentreLookReference(int cx, int cy, const std::function<void(int x, int y)>& moveCursor)
-{
-    std::lock_guard lock(NavLock);
-    moveCursor(cx, cy);
-    LookState.LastMouseX = static_cast<float>(cx);
-    LookState.LastMouseY = static_cast<float>(cy);
 }
 
 TCamera CameraSnapshot()

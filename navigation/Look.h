@@ -34,9 +34,5 @@ std::string MultiplierReadout(const TLookState& look);
 // Keys 1-4, R, Up and Down arrow (by virtual-key code); false for other keys.
 bool ApplyLookKey(unsigned Key);
 
-// The tick's re-centring: moveCursor and the new look reference happen under
-// one hold of NavLock, so the mouse event the move causes finds both in place.
-void RecentreLookReference(int cx, int cy, const std::function<void(int x, int y)>& moveCursor);
-
 // One consistent copy of the camera, for the frame.
 TCamera CameraSnapshot();

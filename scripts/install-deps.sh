@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxcb1-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   googletest libgtest-dev
-  xvfb xdotool x11-utils fonts-dejavu-core
+  xvfb xdotool x11-utils fonts-dejavu-core openbox tint2
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the pure, headless-GL
-# and real-window tests in a normal build (under a private Xvfb), the
+# and real-window tests in a normal build (under a private Xvfb, bare and
+# again with a window manager and a panel), the
 # threading tests under ThreadSanitizer, and the whole suite under
 # AddressSanitizer with UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -29,6 +30,18 @@ run_suite() {  # name, build dir, cmake options..., then -- ctest options...
 }
 
 run_suite "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The same window tests on an ordinary desktop: a window manager, and a panel
+# that takes a strip of the screen from maximised windows.
+echo "=== window tests with a window manager and a panel"
+# shellcheck source=scripts/desktop.sh
+. scripts/desktop.sh
+if start_desktop; then
+  (cd build-test && ctest --output-on-failure -L window) || status=1
+  stop_desktop
+else
+  status=1
+fi
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 run_suite "ThreadSanitizer: tick, navigation and frames" build-tsan \

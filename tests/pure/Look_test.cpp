@@ -171,15 +171,4 @@ TEST_F(LookTest, MouseMoveRefreshesStepsOfHeldKeysOnly)
     EXPECT_EQ(MotionState.StepS.X, 7.0f) << "S is not held: its step stays";
 }
 
-TEST_F(LookTest, RecentreSetsTheReferenceWhileTheCursorMoves)
-{
-    bool lockedDuringMove = false;
-    RecentreLookReference(960, 540, [&](int, int) { lockedDuringMove = !NavLock.try_lock(); });
-    EXPECT_TRUE(lockedDuringMove);
-    EXPECT_EQ(LookState.LastMouseX, 960.0f);
-    EXPECT_EQ(LookState.LastMouseY, 540.0f);
-    // The event the move causes then finds no movement.
-    EXPECT_FALSE(MouseLook(960, 540).Button1Caption.has_value());
-}
-
 }  // namespace

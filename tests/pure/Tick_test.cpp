@@ -18,10 +18,7 @@ public:
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
     bool ApplicationActive() const override { return active; }
-    void RecentreCursor(int cx, int cy) override
-    {
-        RecentreLookReference(cx, cy, [&](int x, int y) { recentres.push_back({x, y}); });
-    }
+    void RecentreCursor(int cx, int cy) override { recentres.push_back({cx, cy}); }
     void RequestRepaint() override { ++repaints; }
 
     int width = 1920, height = 1080;
@@ -63,8 +60,6 @@ TEST_F(TickTest, RecentresAtTicksSixElevenSixteen)
     EXPECT_EQ(recentredAt, (std::vector<int>{6, 11, 16}));
     EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1}));
     EXPECT_EQ(host.recentres.front(), std::make_pair(960, 540));
-    EXPECT_EQ(LookState.LastMouseX, 960.0f);
-    EXPECT_EQ(LookState.LastMouseY, 540.0f);
     EXPECT_EQ(host.repaints, 16) << "a repaint on every tick, with no key held";
     EXPECT_EQ(Camera.EyeZ, 1.0) << "no key held: no motion";
 }
@@ -76,7 +71,6 @@ TEST_F(TickTest, NoRecentringWhileAnotherApplicationIsActive)
     for (int tick = 1; tick <= 11; ++tick)
         TimerTick(host);
     EXPECT_TRUE(host.recentres.empty());
-    EXPECT_EQ(LookState.LastMouseX, 320.0f);
     EXPECT_EQ(TickCounter, 1) << "the counter still cycles";
     host.active = true;
     for (int tick = 12; tick <= 16; ++tick)

@@ -22,6 +22,7 @@
 #include "navigation/KeyTable.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
+#include "navigation/Recentre.h"
 #include "navigation/VirtualKeys.h"
 
 namespace {
@@ -31,9 +32,16 @@ public:
     int ScreenWidth() const override { return 1366; }
     int ScreenHeight() const override { return 768; }
     bool ApplicationActive() const override { return true; }
-    void RecentreCursor(int cx, int cy) override { RecentreLookReference(cx, cy, [](int, int) {}); }
+    // The pointer wanders between re-centrings, so most of them warp.
+    void RecentreCursor(int cx, int cy) override
+    {
+        RecentrePointer({cx, cy}, {0, 0}, 0, [this] { return TPoint{wander_++ % 50, 7}; }, [](int, int) {});
+    }
     void RequestRepaint() override { repaints.fetch_add(1, std::memory_order_relaxed); }
     std::atomic<int> repaints{0};
+
+private:
+    int wander_ = 0;  // tick thread only
 };
 
 // A command host whose modal message returns at once, as if closed at once.
@@ -90,7 +98,9 @@ TEST_F(TickStress, WindowThreadAndTickShareNavigationSafely)
     for (int i = 0; (tickHost.repaints < 3000 || i < 2000) && std::chrono::steady_clock::now() < giveUp; ++i) {
         iterations = i;
         FormKeyDown(host, keys[i % 8]);
-        MouseLook(683 + (i % 41) - 20, 384 + (i % 13) - 6);
+        const TPoint p{683 + (i % 41) - 20, 384 + (i % 13) - 6};
+        NoteMouseEvent(p, p);
+        MouseLook(p.X, p.Y);
         if (i % 3 == 0)
             FormKeyUp(keys[(i + 1) % 4]);
         if (i % 500 == 0)

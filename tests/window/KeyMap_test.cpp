@@ -43,4 +43,29 @@ TEST(KeyMap, KeysByIdentity)
             << "Qt key 0x" << std::hex << c.qtKey << " scan code " << std::dec << c.scanCode;
 }
 
+TEST(KeyMap, MenuShortcutsAreTheFunctionKeysPressedAlone)
+{
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_F1, Qt::NoModifier, vkF1},
+        {Qt::Key_F2, Qt::NoModifier, vkF2},
+        {Qt::Key_F6, Qt::NoModifier, vkF6},
+        {Qt::Key_F6, Qt::KeypadModifier, vkF6},  // Num Lock is no chosen modifier
+        {Qt::Key_F2, Qt::ShiftModifier, vkNone},
+        {Qt::Key_F2, Qt::ControlModifier, vkNone},
+        {Qt::Key_F1, Qt::AltModifier, vkNone},
+        {Qt::Key_F5, Qt::MetaModifier, vkNone},
+        {Qt::Key_F3, Qt::ShiftModifier | Qt::ControlModifier, vkNone},
+        {Qt::Key_F7, Qt::NoModifier, vkNone},  // no menu item
+        {Qt::Key_E, Qt::NoModifier, vkNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuShortcutFromQt(c.qtKey, c.modifiers), c.expected)
+            << "Qt key 0x" << std::hex << c.qtKey << " modifiers 0x" << c.modifiers.toInt();
+}
+
 }  // namespace

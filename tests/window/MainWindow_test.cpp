@@ -109,6 +109,18 @@ TEST_F(WindowTest, SceneShortcutsChangeThePictureAndRestoreIt)
                   SceneToggles.ShowKiosk, 4);
 }
 
+TEST_F(WindowTest, FunctionKeysWithAModifierAreNoShortcuts)
+{
+    for (const char* key : {"shift+F2", "ctrl+F3", "ctrl+F4", "alt+F5"}) {
+        ASSERT_EQ(Xdotool(std::string("key ") + key), 0);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(SceneToggles.ShowBuildings + SceneToggles.ShowGrass + SceneToggles.ShowRoad +
+                  SceneToggles.ShowKiosk, 4);
+    ASSERT_EQ(Xdotool("key F3"), 0);
+    EXPECT_TRUE(WaitFor([] { return SceneToggles.ShowGrass == 0; })) << "F3 alone still is";
+}
+
 TEST_F(WindowTest, HShowsAndHidesTheMonitors)
 {
     ASSERT_EQ(Xdotool("key h"), 0);

@@ -53,6 +53,18 @@ std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> 
     return done;
 }
 
+bool WindowManagerRunning()
+{
+    std::string out;
+    if (FILE* pipe = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, pipe))
+            out += buf;
+        pclose(pipe);
+    }
+    return out.find("window id") != std::string::npos;
+}
+
 QImage GrabFrame()
 {
     QTest::qWait(60);  // let a frame with the current state reach the surface

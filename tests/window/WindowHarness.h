@@ -33,6 +33,9 @@ class QMessageBox;
 // returned flag turns true when act has run.
 std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> act);
 
+// Whether a window manager runs on the display (it names itself on the root window).
+bool WindowManagerRunning();
+
 // The next complete frame of the GL surface.
 QImage GrabFrame();
 

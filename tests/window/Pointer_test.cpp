@@ -1,0 +1,202 @@
+// The mouse as a hand moves it, through the X server: every pixel of travel
+// turns the view exactly once although the program keeps pulling the pointer
+// back to the centre; the window on a desktop with or without a window
+// manager and a panel; and what a return from another application changes.
+#include "tests/window/WindowHarness.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "lighting/LightRig.h"
+#include "navigation/Navigation.h"
+#include "navigation/Recentre.h"
+
+namespace {
+
+TCamera LockedCamera()
+{
+    std::lock_guard lock(NavLock);
+    return Camera;
+}
+
+bool WarpInFlight()
+{
+    std::lock_guard lock(NavLock);
+    return RecentreState.WarpPending;
+}
+
+QPoint ScreenCentre()
+{
+    const QRect s = QGuiApplication::primaryScreen()->geometry();
+    return {static_cast<int>(std::nearbyint(s.width() / 2.0)), static_cast<int>(std::nearbyint(s.height() / 2.0))};
+}
+
+// The pointer at the centre, no warp in flight, and the view straight along
+// -Z (key 1): CenterX equals EyeX, far from the circle's edges.
+void SettleFacingMinusZ()
+{
+    Xdotool("mousemove " + std::to_string(ScreenCentre().x()) + " " + std::to_string(ScreenCentre().y()));
+    ASSERT_TRUE(WaitFor([] { return QCursor::pos() == ScreenCentre() && !WarpInFlight(); }));
+    QTest::qWait(150);  // a re-centring or two with nothing to do
+    Xdotool("key 1");
+    ASSERT_TRUE(WaitFor([] {
+        const TCamera c = LockedCamera();
+        return c.CenterX == c.EyeX;
+    }));
+}
+
+// Relative moves of step pixels, gapMs apart, in one xdotool process.
+std::string Sweep(int moves, int step, int gapMs)
+{
+    std::string args;
+    for (int i = 0; i < moves; ++i)
+        args += "mousemove_relative -- " + std::to_string(step) + " 0 sleep " +
+                std::to_string(gapMs / 1000.0) + " ";
+    return args;
+}
+
+// Waits until the events of the last input have been handled: no warp in
+// flight, and the view unchanged for 300 ms.
+void WaitUntilStill()
+{
+    QElapsedTimer sinceChange, total;
+    sinceChange.start();
+    total.start();
+    TCamera last = LockedCamera();
+    while (total.elapsed() < 8000) {
+        QTest::qWait(20);
+        const TCamera now = LockedCamera();
+        if (now.CenterX != last.CenterX || now.CenterY != last.CenterY || WarpInFlight())
+            sinceChange.restart();
+        else if (sinceChange.elapsed() >= 300)
+            return;
+        last = now;
+    }
+}
+
+struct FrameClock {
+    int frames = 0;
+    QElapsedTimer timer;
+    QMetaObject::Connection connection;
+    FrameClock()
+    {
+        timer.start();
+        connection = QObject::connect(Form1->GLView, &QOpenGLWindow::frameSwapped, [this] { ++frames; });
+    }
+    ~FrameClock() { QObject::disconnect(connection); }
+    double MeanFrameMs() const { return frames ? static_cast<double>(timer.elapsed()) / frames : 0; }
+};
+
+TEST_F(WindowTest, HandSweepTurnsByTheWholeTravelAndBack)
+{
+    SettleFacingMinusZ();
+    const TCamera start = LockedCamera();
+    FrameClock clock;
+    // 30 moves of 10 px, 17 ms apart: the sweep takes half a second, so about
+    // ten re-centrings fall inside it, each meeting queued motion.
+    ASSERT_EQ(Xdotool(Sweep(30, -10, 17)), 0);
+    WaitUntilStill();
+    std::cout << "mean frame time during the sweep: " << clock.MeanFrameMs() << " ms\n";
+    const TCamera left = LockedCamera();
+    EXPECT_NEAR(left.CenterX, left.EyeX - 1.5, 1e-9) << "the look model applied to -300 px";
+    EXPECT_EQ(left.CenterY, start.CenterY);
+    EXPECT_LE((QCursor::pos() - ScreenCentre()).manhattanLength(), 40) << "the pointer was re-centred";
+
+    ASSERT_EQ(Xdotool(Sweep(30, 10, 17)), 0);
+    WaitUntilStill();
+    const TCamera back = LockedCamera();
+    EXPECT_NEAR(back.CenterX, back.EyeX, 1e-9) << "and back to the start";
+    EXPECT_NEAR(back.CenterZ, start.CenterZ, 1e-9);
+    EXPECT_EQ(back.CenterY, start.CenterY);
+}
+
+TEST_F(WindowTest, SingleJumpTurnsByTheWholeJump)
+{
+    SettleFacingMinusZ();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const TCamera before = LockedCamera();
+        ASSERT_EQ(Xdotool("mousemove_relative -- -300 0"), 0);
+        WaitUntilStill();
+        const TCamera after = LockedCamera();
+        EXPECT_NEAR(after.CenterX, before.CenterX - 1.5, 1e-9) << "attempt " << attempt;
+        ASSERT_EQ(Xdotool("mousemove_relative -- 300 0"), 0);
+        WaitUntilStill();
+        EXPECT_NEAR(LockedCamera().CenterX, before.CenterX, 1e-9) << "attempt " << attempt;
+    }
+}
+
+TEST_F(WindowTest, SmallMoveTurnsOnceAndTheViewThenStaysStill)
+{
+    SettleFacingMinusZ();
+    const TCamera before = LockedCamera();
+    ASSERT_EQ(Xdotool("mousemove_relative -- 10 10"), 0);
+    ASSERT_TRUE(WaitFor([&] { return LockedCamera().CenterY != before.CenterY; }));
+    QTest::qWait(1500);  // some thirty re-centrings without input
+    const TCamera after = LockedCamera();
+    EXPECT_NEAR(after.CenterX, before.CenterX + 0.05, 1e-9);
+    EXPECT_NEAR(after.CenterY, before.CenterY - 0.05, 1e-9);
+}
+
+TEST_F(WindowTest, RightClickOverAMonitorOpensTheMenu)
+{
+    Xdotool("key h");
+    ASSERT_TRUE(WaitFor([] { return Form1->Button1->isVisible() && Form1->SB1->isVisible(); }));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint places[] = {Form1->Button1->geometry().center(), Form1->Button4->geometry().center(),
+                             QPoint(screen.width() / 3, screen.height() - 8)};
+    for (const QPoint& p : places) {
+        // Press and release at once: the tick must not pull the pointer away in between.
+        Xdotool("mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 3");
+        EXPECT_TRUE(WaitFor([] { return Form1->PopupMenu1->isVisible(); })) << p.x() << "," << p.y();
+        Form1->PopupMenu1->hide();
+        ASSERT_TRUE(WaitFor([] { return !Form1->PopupMenu1->isVisible(); }));
+    }
+}
+
+TEST_F(WindowTest, LeavingFullScreenGivesTheBoundsOfCreation)
+{
+    if (!WindowManagerRunning())
+        GTEST_SKIP() << "without a window manager nothing can leave the full-screen state";
+    Form1->showNormal();
+    EXPECT_TRUE(WaitFor([] { return Form1->geometry() == QRect(27, 94, 500, 500); }))
+        << Form1->geometry().x() << "," << Form1->geometry().y() << " " << Form1->width() << "x"
+        << Form1->height();
+}
+
+// Another X client takes the focus and gives it back: the lamps and the
+// monitors stay as they were.
+TEST_F(WindowTest, ReturnFromAnotherApplicationSendsNoActivationKeys)
+{
+    Xdotool("key h");
+    ASSERT_TRUE(WaitFor([] { return Form1->SB1->isVisible(); }));
+    ASSERT_EQ(LightRig.LightingOn, 1);
+
+    QProcess other;
+    other.start("xmessage", {"-name", "streetscene-other", "-geometry", "+400+300", "another application"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    const std::string focus = WindowManagerRunning() ? "windowactivate --sync" : "windowfocus --sync";
+    ASSERT_EQ(Xdotool("search --sync --classname streetscene-other " + focus), 0);
+    EXPECT_TRUE(WaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
+        << "the other application never took the focus";
+
+    const std::string form = std::to_string(Form1->winId());
+    ASSERT_EQ(Xdotool(focus + " " + form), 0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::qWait(200);  // posted activation keys would be handled by now
+    EXPECT_EQ(LightRig.LightingOn, 1);
+    EXPECT_TRUE(Form1->SB1->isVisible());
+    EXPECT_TRUE(Form1->Button4->isVisible());
+    other.kill();
+    other.waitForFinished(2000);
+}
+
+}  // namespace
