@@ -1,7 +1,7 @@
 // Toolkit key to virtual-key code; see KeyMap.h.
 #include "app/KeyMap.h"
 
-#include "navigation/VirtualKeys.h"
+#include "commands/VirtualKeys.h"
 
 namespace {
 // X keycodes (evdev) of the main keyboard's digit row: 1 to 9, then 0.

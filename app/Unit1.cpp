@@ -26,12 +26,13 @@
 #include "app/Desktop.h"
 #include "app/GLView.h"
 #include "app/KeyMap.h"
-#include "app/core/FloatText.h"
 #include "app/core/TickCount.h"
+#include "commands/FloatText.h"
+#include "commands/Readouts.h"
+#include "commands/VirtualKeys.h"
 #include "lighting/LightRig.h"
 #include "navigation/Look.h"
 #include "navigation/Recentre.h"
-#include "navigation/VirtualKeys.h"
 #include "scene/Frame.h"
 
 TForm1* Form1 = nullptr;
@@ -182,12 +183,12 @@ void TForm1::CreatePopupMenu()
         QAction* action = PopupMenu1->addAction(QString::fromUtf8(item.Caption));
         action->setObjectName(item.Name);
         action->setEnabled(item.Enabled);
-        if (item.Shortcut != vkNone) {
+        if (const uint16_t shortcut = ShortcutOfMenuItem(i); shortcut != vkNone) {
             // For the menu to show the key. Qt never matches it: a widget
             // shortcut needs its widget to hold the focus, and the menu does
             // not even while open (then it takes the keys itself). The key
             // handler triggers the item instead, with the menu closed.
-            action->setShortcut(QKeySequence(Qt::Key_F1 + (item.Shortcut - vkF1)));
+            action->setShortcut(QKeySequence(Qt::Key_F1 + (shortcut - vkF1)));
             action->setShortcutContext(Qt::WidgetShortcut);
         }
         if (item.Click)
@@ -328,11 +329,10 @@ void TForm1::PointerMoved(const QPointF& screenPos, const QPointF& clientPos)
 
 void TForm1::FormMouseMove(int X, int Y)
 {
-    const TLookReadouts r = MouseLook(X, Y);
-    if (r.Button1Caption)
-        Button1->setText(QString::fromStdString(*r.Button1Caption));
+    if (MouseLook(X, Y))
+        Button1->setText(QString::fromStdString(MultiplierReadout(LookSnapshot())));
     RequestRepaint();
-    SB1Panel->setText(QString::fromStdString(r.StatusText));
+    SB1Panel->setText(QString::fromStdString(CameraReadout(CameraSnapshot())));
 }
 
 void TForm1::OpenPopupMenu(const QPoint& globalPos)
@@ -369,7 +369,7 @@ void TForm1::PaintFrame()
 void TForm1::FrameSwapped()
 {
     UpdateFpsCounter(FpsCounter, TickCountMs());
-    Button4->setText(QString::fromStdString(FloatText(FpsCounter.FramesPerSecond)));
+    Button4->setText(QString::fromStdString(FpsReadout(FpsCounter.FramesPerSecond)));
 }
 
 void TForm1::CloseMainWindow()

@@ -13,7 +13,7 @@
 #include <atomic>
 
 #include "app/core/Tick.h"
-#include "navigation/KeyTable.h"
+#include "commands/KeyTable.h"
 
 class QAction;
 class QKeyEvent;

@@ -7,10 +7,8 @@
 
 #include <cmath>
 
-#include "app/core/FloatText.h"
 #include "navigation/Motion.h"
 #include "navigation/Recentre.h"
-#include "navigation/VirtualKeys.h"
 
 void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
 {
@@ -26,26 +24,6 @@ void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
     LookState.mnojZ1 = -1;
     MotionState.HeldW = MotionState.HeldS = MotionState.HeldA = MotionState.HeldD = 0;
     Camera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
-}
-
-std::string CameraReadout(const TCamera& c)
-{
-    const std::pair<const char*, double> fields[] = {
-        {"EyeX", c.EyeX},       {"EyeY", c.EyeY},       {"EyeZ", c.EyeZ},
-        {"CenterX", c.CenterX}, {"CenterY", c.CenterY}, {"CenterZ", c.CenterZ},
-        {"UpX", c.UpX},         {"UpY", c.UpY},         {"UpZ", c.UpZ}};
-    std::string text;
-    for (const auto& [name, value] : fields) {
-        if (!text.empty())
-            text += " | ";
-        text += std::string(name) + " = " + FloatText(value);
-    }
-    return text;
-}
-
-std::string MultiplierReadout(const TLookState& look)
-{
-    return "mnojX1 = " + FloatText(look.mnojX1) + " | mnojZ1 = " + FloatText(look.mnojZ1);
 }
 
 namespace {
@@ -85,42 +63,49 @@ void VerticalLookLocked(double dy)
 
 }  // namespace
 
-TLookReadouts MouseLook(int X, int Y)
+bool MouseLook(int X, int Y)
 {
     std::lock_guard lock(NavLock);
-    TLookReadouts out;
     const double dx = static_cast<double>(X) - LookState.LastMouseX;
     const double dy = static_cast<double>(Y) - LookState.LastMouseY;
-    if (dx != 0) {
+    if (dx != 0)
         HorizontalLookLocked(dx);
-        out.Button1Caption = MultiplierReadout(LookState);
-    }
     VerticalLookLocked(dy);
     RecomputeStepsLocked();
-    out.StatusText = CameraReadout(Camera);
     LookState.LastMouseX = static_cast<float>(X);
     LookState.LastMouseY = static_cast<float>(Y);
-    return out;
+    return dx != 0;
 }
 
-bool ApplyLookKey(unsigned Key)
+void LookAlong(int dirX, int dirZ)
 {
     std::lock_guard lock(NavLock);
-    TCamera& c = Camera;
-    switch (Key) {
-    case vkKey1: c.CenterX = c.EyeX; c.CenterZ = c.EyeZ - kLookRadius; return true;
-    case vkKey2: c.CenterX = c.EyeX + kLookRadius; c.CenterZ = c.EyeZ; return true;
-    case vkKey3: c.CenterX = c.EyeX; c.CenterZ = c.EyeZ + kLookRadius; return true;
-    case vkKey4: c.CenterX = c.EyeX - kLookRadius; c.CenterZ = c.EyeZ; return true;
-    case vkR: c.CenterX = 0; c.CenterY = 0; return true;
-    case vkUp: c.UpX += 0.1; c.UpZ -= 0.1; return true;
-    case vkDown: c.UpX -= 0.1; c.UpZ += 0.1; return true;
-    default: return false;
-    }
+    Camera.CenterX = Camera.EyeX + dirX * kLookRadius;
+    Camera.CenterZ = Camera.EyeZ + dirZ * kLookRadius;
+}
+
+void LookAtOriginLine()
+{
+    std::lock_guard lock(NavLock);
+    Camera.CenterX = 0;
+    Camera.CenterY = 0;
+}
+
+void TiltUp(double delta)
+{
+    std::lock_guard lock(NavLock);
+    Camera.UpX += delta;
+    Camera.UpZ -= delta;
 }
 
 TCamera CameraSnapshot()
 {
     std::lock_guard lock(NavLock);
     return Camera;
+}
+
+TLookState LookSnapshot()
+{
+    std::lock_guard lock(NavLock);
+    return LookState;
 }

@@ -4,69 +4,75 @@
 // is counted in ticks: each tick applies one whole step whatever its timing.
 #include "navigation/Motion.h"
 
-#include "navigation/VirtualKeys.h"
+#include <mutex>
 
 namespace {
 
-struct MovementKey {
-    unsigned key;
+struct TWalkFields {
     uint8_t TMotionState::*held;
     TStepVector TMotionState::*step;
 };
 
-// Order matters: every per-key loop runs W, S, A, D.
-constexpr MovementKey kMovementKeys[] = {
-    {vkW, &TMotionState::HeldW, &TMotionState::StepW},
-    {vkS, &TMotionState::HeldS, &TMotionState::StepS},
-    {vkA, &TMotionState::HeldA, &TMotionState::StepA},
-    {vkD, &TMotionState::HeldD, &TMotionState::StepD},
+// Indexed by TWalk: W, S, A, D.
+constexpr TWalkFields kWalks[] = {
+    {&TMotionState::HeldW, &TMotionState::StepW},
+    {&TMotionState::HeldS, &TMotionState::StepS},
+    {&TMotionState::HeldA, &TMotionState::StepA},
+    {&TMotionState::HeldD, &TMotionState::StepD},
 };
+constexpr TWalk kWalkOrder[] = {TWalk::Forward, TWalk::Back, TWalk::Left, TWalk::Right};
 
-const MovementKey* FindMovementKey(unsigned key)
-{
-    for (const MovementKey& k : kMovementKeys)
-        if (k.key == key)
-            return &k;
-    return nullptr;
-}
+const TWalkFields& FieldsOf(TWalk walk) { return kWalks[static_cast<int>(walk)]; }
 
 }  // namespace
 
-TStepVector StepFor(unsigned Key, const TCamera& c)
+TStepVector StepFor(TWalk walk, const TCamera& c)
 {
-    // S walks away from the look-at point; W, A and D share W's vector and
-    // A and D apply it crosswise.
-    const double sign = Key == vkS ? -1.0 : 1.0;
+    // Back walks away from the look-at point; forward, left and right share
+    // the forward vector, and left and right apply it crosswise.
+    const double sign = walk == TWalk::Back ? -1.0 : 1.0;
     return {static_cast<float>(sign * (c.EyeX - c.CenterX) / 10),
             static_cast<float>(sign * (c.EyeZ - c.CenterZ) / 10)};
 }
 
-bool MovementKeyDown(unsigned Key)
+void StartWalking(TWalk walk)
 {
-    const MovementKey* k = FindMovementKey(Key);
-    if (!k)
-        return false;
     std::lock_guard lock(NavLock);
-    MotionState.*(k->held) = 1;
-    MotionState.*(k->step) = StepFor(Key, Camera);
-    return true;
+    MotionState.*(FieldsOf(walk).held) = 1;
+    MotionState.*(FieldsOf(walk).step) = StepFor(walk, Camera);
 }
 
-bool MovementKeyUp(unsigned Key)
+void StopWalking(TWalk walk)
 {
-    const MovementKey* k = FindMovementKey(Key);
-    if (!k)
-        return false;
     std::lock_guard lock(NavLock);
-    MotionState.*(k->held) = 0;
-    return true;
+    MotionState.*(FieldsOf(walk).held) = 0;
+}
+
+THeldWalks SuspendWalking()
+{
+    std::lock_guard lock(NavLock);
+    THeldWalks was{};
+    for (TWalk walk : kWalkOrder) {
+        uint8_t& held = MotionState.*(FieldsOf(walk).held);
+        was.Held[static_cast<int>(walk)] = held != 0;
+        held = 0;
+    }
+    return was;
+}
+
+void ResumeWalking(const THeldWalks& was)
+{
+    std::lock_guard lock(NavLock);
+    for (TWalk walk : kWalkOrder)
+        if (was.Held[static_cast<int>(walk)])
+            MotionState.*(FieldsOf(walk).held) = 1;
 }
 
 void RecomputeStepsLocked()
 {
-    for (const MovementKey& k : kMovementKeys)
-        if (MotionState.*(k.held) == 1)
-            MotionState.*(k.step) = StepFor(k.key, Camera);
+    for (TWalk walk : kWalkOrder)
+        if (MotionState.*(FieldsOf(walk).held) == 1)
+            MotionState.*(FieldsOf(walk).step) = StepFor(walk, Camera);
 }
 
 namespace {

@@ -9,12 +9,26 @@
 
 #include "navigation/Navigation.h"
 
-// W, S, A, D by virtual-key code; false for any other key.
-bool MovementKeyDown(unsigned Key);
-bool MovementKeyUp(unsigned Key);
+// The four ways of walking, in the order every per-walk loop runs them
+// (the keys W, S, A and D).
+enum class TWalk { Forward, Back, Left, Right };
 
-// The step of one movement key from the camera as it stands.
-TStepVector StepFor(unsigned Key, const TCamera& cam);
+// A walking key pressed: its held flag set, its step computed from the view.
+void StartWalking(TWalk walk);
+// A walking key released: its held flag cleared.
+void StopWalking(TWalk walk);
+
+// Which walks were held when SuspendWalking cleared them.
+struct THeldWalks {
+    bool Held[4];
+};
+// Stops every held walk (while a modal message is up) and says which were
+// held; ResumeWalking sets exactly those again.
+THeldWalks SuspendWalking();
+void ResumeWalking(const THeldWalks& held);
+
+// The step of one walk from the camera as it stands.
+TStepVector StepFor(TWalk walk, const TCamera& cam);
 
 // Refresh the step vector of every held key (mouse look calls this).
 void RecomputeStepsLocked();

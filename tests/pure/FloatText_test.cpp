@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/core/FloatText.h"
+#include "commands/FloatText.h"
 
 namespace {
 

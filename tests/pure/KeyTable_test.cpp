@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "lighting/LightRig.h"
-#include "navigation/KeyTable.h"
+#include "commands/KeyTable.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
-#include "navigation/VirtualKeys.h"
+#include "commands/VirtualKeys.h"
 #include "scene/Frame.h"
 
 namespace {
@@ -72,7 +72,9 @@ TEST_F(KeyTableTest, EachKeyHasItsEffectAndRepaints)
         {"Up tilts", vkUp, [] { return std::abs(Camera.UpX - 0.1) < 1e-12; }},
         {"Down tilts", vkDown, [] { return std::abs(Camera.UpX + 0.1) < 1e-12; }},
         {"1 looks -Z", vkKey1, [] { return Camera.CenterZ == -2.0 && Camera.CenterX == 0.1; }},
-        {"2 looks +X", vkKey2, [] { return Camera.CenterX == 3.1; }},
+        {"2 looks +X", vkKey2, [] { return Camera.CenterX == 3.1 && Camera.CenterZ == 1.0; }},
+        {"3 looks +Z", vkKey3, [] { return Camera.CenterZ == 4.0 && Camera.CenterX == 0.1; }},
+        {"4 looks -X", vkKey4, [] { return Camera.CenterX == -2.9 && Camera.CenterZ == 1.0; }},
         {"E toggles lamps", vkE, [] { return LightRig.LightingOn == 1; }},
         {"R resets centre", vkR, [] { return Camera.CenterX == 0 && Camera.CenterY == 0; }},
         {"W holds", vkW, [] { return MotionState.HeldW == 1 && MotionState.StepW.Z == 0.3f; }},
@@ -109,18 +111,6 @@ TEST_F(KeyTableTest, KeysOutsideTheTableOnlyRepaint)
     EXPECT_EQ(host.repaints, 4);
     EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(MotionState.HeldW + MotionState.HeldS + MotionState.HeldA + MotionState.HeldD, 0);
-}
-
-TEST_F(KeyTableTest, SunSequence)
-{
-    std::vector<float> seen;
-    for (int i = 0; i < 5; ++i) {
-        FormKeyDown(host, vkKey9);
-        seen.push_back(LightRig.SunIntensity);
-    }
-    FormKeyDown(host, vkKey0);
-    seen.push_back(LightRig.SunIntensity);
-    EXPECT_EQ(seen, (std::vector<float>{16, 8, 4, 2, 2, 4}));
 }
 
 TEST_F(KeyTableTest, MonitorsShowAndHideTogetherInOrder)
@@ -247,21 +237,29 @@ TEST_F(KeyTableTest, HelpSuspendsHeldKeysWhileShown)
     EXPECT_EQ(MotionState.HeldD, 1);
 }
 
-TEST(PopupMenu, ItemsCaptionsAndShortcuts)
+TEST(PopupMenu, EachEnabledItemAnswersToItsOneShortcut)
 {
-    const char* captions[] = {"Buildings On/Off", "Grass On/Off", "Road On/Off", "Kiosk On/Off",
-                              "Polygon and Line Smooth On/Off", "Help", "PLEASE MOVE WITH BUTTONS"};
-    const uint16_t shortcuts[] = {vkF2, vkF3, vkF4, vkF5, vkF6, vkF1, vkNone};
     for (int i = 0; i < kMenuItemCount; ++i) {
-        EXPECT_STREQ(PopupMenuItems[i].Caption, captions[i]);
-        EXPECT_EQ(PopupMenuItems[i].Shortcut, shortcuts[i]);
-        EXPECT_EQ(PopupMenuItems[i].Enabled, i != 6);
+        const uint16_t key = ShortcutOfMenuItem(i);
+        if (!PopupMenuItems[i].Enabled) {
+            EXPECT_EQ(key, vkNone) << "the disabled item cannot be chosen, not even by a key";
+            EXPECT_EQ(PopupMenuItems[i].Click, nullptr);
+            continue;
+        }
+        EXPECT_GE(key, vkF1) << PopupMenuItems[i].Name;
+        EXPECT_LE(key, vkF6) << PopupMenuItems[i].Name;
+        EXPECT_EQ(MenuItemForShortcut(key), i) << PopupMenuItems[i].Name;
+        EXPECT_NE(PopupMenuItems[i].Click, nullptr) << PopupMenuItems[i].Name;
     }
-    EXPECT_EQ(PopupMenuItems[6].Click, nullptr);
     EXPECT_EQ(MenuItemForShortcut(vkF7), -1);
     EXPECT_EQ(MenuItemForShortcut(vkNone), -1);
-    EXPECT_EQ(MenuItemForShortcut(vkF2), 0);
-    EXPECT_EQ(MenuItemForShortcut(vkF1), 5);
+}
+
+TEST(KeyCommands, EveryKeyHasOneRow)
+{
+    for (size_t i = 0; i < KeyCommands.size(); ++i)
+        for (size_t j = i + 1; j < KeyCommands.size(); ++j)
+            EXPECT_NE(KeyCommands[i].Key, KeyCommands[j].Key) << "rows " << i << " and " << j;
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "commands/Readouts.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
-#include "navigation/VirtualKeys.h"
 
 namespace {
 
@@ -33,11 +33,10 @@ TEST_F(LookTest, InitNavigationPlacesCursorAndInitialCamera)
     EXPECT_EQ(CameraReadout(Camera), kInitialReadout);
 }
 
-TEST_F(LookTest, ZeroMovementRefreshesStatusButNotButton1)
+TEST_F(LookTest, ZeroMovementTurnsNothing)
 {
-    const TLookReadouts r = MouseLook(320, 240);
-    EXPECT_FALSE(r.Button1Caption.has_value());
-    EXPECT_EQ(r.StatusText, kInitialReadout);
+    EXPECT_FALSE(MouseLook(320, 240)) << "the multiplier read-out stays as it is";
+    EXPECT_EQ(CameraReadout(Camera), kInitialReadout);
 }
 
 struct HorizontalCase {
@@ -59,13 +58,12 @@ TEST_F(LookTest, HorizontalLookFromInitialCamera)
     };
     for (const HorizontalCase& c : cases) {
         SetUp();
-        const TLookReadouts r = MouseLook(320 + c.dx, 240);
+        EXPECT_TRUE(MouseLook(320 + c.dx, 240)) << c.name;
         EXPECT_NEAR(Camera.CenterX, c.centerX, 1e-9) << c.name;
         EXPECT_NEAR(Camera.CenterZ, c.centerZ, 1e-6) << c.name;
         EXPECT_EQ(LookState.mnojX1, c.mnojX1) << c.name;
         EXPECT_EQ(LookState.mnojZ1, -c.mnojX1) << c.name;
-        ASSERT_TRUE(r.Button1Caption.has_value()) << c.name;
-        EXPECT_EQ(*r.Button1Caption, c.caption) << c.name;
+        EXPECT_EQ(MultiplierReadout(LookState), c.caption) << c.name;
         EXPECT_EQ(LookState.LastMouseX, static_cast<float>(320 + c.dx)) << c.name;
     }
 }
@@ -101,7 +99,7 @@ TEST_F(LookTest, AfterRWithEyeFarAwayTheNextEventSnapsToTheEdge)
     for (int direction : {-1, +1}) {
         SetUp();
         Camera.EyeX = 10;
-        ASSERT_TRUE(ApplyLookKey(vkR));
+        LookAtOriginLine();
         EXPECT_EQ(Camera.CenterX, 0);
         EXPECT_EQ(Camera.CenterY, 0);
         MouseLook(320 + direction, 240);
@@ -123,7 +121,7 @@ TEST_F(LookTest, VerticalBandOvershootsOnceThenHolds)
 
 TEST_F(LookTest, Key3ThenHorizontalMovementJumpsToMinusZ)
 {
-    ApplyLookKey(vkKey3);
+    LookAlong(0, +1);  // key 3
     EXPECT_DOUBLE_EQ(Camera.CenterZ, 4.0);
     MouseLook(321, 240);
     EXPECT_LT(Camera.CenterZ, Camera.EyeZ);
@@ -132,40 +130,39 @@ TEST_F(LookTest, Key3ThenHorizontalMovementJumpsToMinusZ)
 TEST_F(LookTest, LookKeysTable)
 {
     struct KeyCase {
-        unsigned key;
+        int dirX, dirZ;
         double cx, cz;
     };
     const KeyCase cases[] = {
-        {vkKey1, 0.1, -2.0}, {vkKey2, 3.1, 1.0}, {vkKey3, 0.1, 4.0}, {vkKey4, -2.9, 1.0}};
+        {0, -1, 0.1, -2.0}, {+1, 0, 3.1, 1.0}, {0, +1, 0.1, 4.0}, {-1, 0, -2.9, 1.0}};
     for (const KeyCase& c : cases) {
         SetUp();
-        ASSERT_TRUE(ApplyLookKey(c.key));
+        LookAlong(c.dirX, c.dirZ);
         EXPECT_DOUBLE_EQ(Camera.CenterX, c.cx);
         EXPECT_DOUBLE_EQ(Camera.CenterZ, c.cz);
         EXPECT_EQ(Camera.CenterY, 4.0);
         EXPECT_EQ(LookState.mnojX1, 1);
     }
-    EXPECT_FALSE(ApplyLookKey(vkQ));
 }
 
 TEST_F(LookTest, TenUpArrowsTiltTheUpVector)
 {
     for (int i = 0; i < 10; ++i)
-        ApplyLookKey(vkUp);
+        TiltUp(+0.1);
     EXPECT_NEAR(Camera.UpX, 1.0, 1e-9);
     EXPECT_EQ(Camera.UpY, 1.0);
     EXPECT_NEAR(Camera.UpZ, -1.0, 1e-9);
-    ApplyLookKey(vkDown);
+    TiltUp(-0.1);
     EXPECT_NEAR(Camera.UpX, 0.9, 1e-9);
     EXPECT_NEAR(Camera.UpZ, -0.9, 1e-9);
 }
 
 TEST_F(LookTest, MouseMoveRefreshesStepsOfHeldKeysOnly)
 {
-    MovementKeyDown(vkW);
+    StartWalking(TWalk::Forward);
     MotionState.StepS = {7, 7};
     MouseLook(920, 240);  // look far to the right
-    const TStepVector expected = StepFor(vkW, Camera);
+    const TStepVector expected = StepFor(TWalk::Forward, Camera);
     EXPECT_EQ(MotionState.StepW.X, expected.X);
     EXPECT_EQ(MotionState.StepW.Z, expected.Z);
     EXPECT_EQ(MotionState.StepS.X, 7.0f) << "S is not held: its step stays";

@@ -3,7 +3,6 @@
 
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
-#include "navigation/VirtualKeys.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ protected:
 
 TEST_F(MotionTest, WalkingForwardClimbsTowardTheLookAtPoint)
 {
-    ASSERT_TRUE(MovementKeyDown(vkW));
+    StartWalking(TWalk::Forward);
     EXPECT_EQ(MotionState.StepW.X, 0.04f);
     EXPECT_EQ(MotionState.StepW.Z, 0.3f);
     ApplyMotion();
@@ -42,7 +41,7 @@ TEST_F(MotionTest, WalkingForwardClimbsTowardTheLookAtPoint)
 
 TEST_F(MotionTest, WalkingBackSinksThroughTheGround)
 {
-    MovementKeyDown(vkS);
+    StartWalking(TWalk::Back);
     Ticks(10);
     EXPECT_NEAR(Camera.EyeY, 2.0, 1e-5);
     EXPECT_NEAR(Camera.EyeX, 0.5, 1e-5);
@@ -57,12 +56,12 @@ TEST_F(MotionTest, WalkingBackSinksThroughTheGround)
 TEST_F(MotionTest, StrafingIsCrosswiseAndLevel)
 {
     struct Case {
-        unsigned key;
+        TWalk walk;
         double dx, dz;
     };
-    for (const Case& c : {Case{vkA, -0.3, 0.04}, Case{vkD, 0.3, -0.04}}) {
+    for (const Case& c : {Case{TWalk::Left, -0.3, 0.04}, Case{TWalk::Right, 0.3, -0.04}}) {
         SetUp();
-        MovementKeyDown(c.key);
+        StartWalking(c.walk);
         ApplyMotion();
         EXPECT_NEAR(Camera.EyeX - 0.1, c.dx, 1e-6);
         EXPECT_NEAR(Camera.EyeZ - 1.0, c.dz, 1e-6);
@@ -76,8 +75,8 @@ TEST_F(MotionTest, StrafingIsCrosswiseAndLevel)
 TEST_F(MotionTest, LevelLookWalksWithoutClimbing)
 {
     Camera.CenterY = Camera.EyeY;
-    MovementKeyDown(vkW);
-    MovementKeyDown(vkS);
+    StartWalking(TWalk::Forward);
+    StartWalking(TWalk::Back);
     Ticks(5);
     EXPECT_EQ(Camera.EyeY, 3.0);
     EXPECT_EQ(Camera.CenterY, 3.0);
@@ -85,8 +84,8 @@ TEST_F(MotionTest, LevelLookWalksWithoutClimbing)
 
 TEST_F(MotionTest, ForwardAndBackTogetherCancel)
 {
-    MovementKeyDown(vkW);
-    MovementKeyDown(vkS);
+    StartWalking(TWalk::Forward);
+    StartWalking(TWalk::Back);
     Ticks(50);
     EXPECT_NEAR(Camera.EyeX, 0.1, 1e-9);
     EXPECT_NEAR(Camera.EyeY, 3.0, 1e-9);
@@ -96,21 +95,20 @@ TEST_F(MotionTest, ForwardAndBackTogetherCancel)
 
 TEST_F(MotionTest, ReleaseStopsMotionButKeepsTheStep)
 {
-    MovementKeyDown(vkW);
+    StartWalking(TWalk::Forward);
     ApplyMotion();
-    ASSERT_TRUE(MovementKeyUp(vkW));
+    StopWalking(TWalk::Forward);
     const TCamera before = Camera;
     Ticks(3);
     EXPECT_EQ(Camera.EyeZ, before.EyeZ);
     EXPECT_EQ(MotionState.HeldW, 0);
     EXPECT_EQ(MotionState.StepW.Z, 0.3f);
-    EXPECT_FALSE(MovementKeyUp(vkQ));
 }
 
 TEST_F(MotionTest, LookKeyDoesNotTurnAHeldWalk)
 {
-    MovementKeyDown(vkW);
-    ApplyLookKey(vkKey2);  // look toward +X
+    StartWalking(TWalk::Forward);
+    LookAlong(+1, 0);  // look toward +X
     ApplyMotion();
     EXPECT_NEAR(Camera.EyeZ, 0.7, 1e-6) << "still walking toward -Z";
     // The next mouse event recomputes the step from the new view.

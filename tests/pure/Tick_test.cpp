@@ -9,7 +9,7 @@
 #include "app/core/Tick.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
-#include "navigation/VirtualKeys.h"
+#include "commands/VirtualKeys.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_F(TickTest, OddScreenRecentresOnTheEvenNeighbour)
 TEST_F(TickTest, EachTickAppliesOneStepOfHeldKeys)
 {
     RecordingTickHost host;
-    MovementKeyDown(vkW);
+    StartWalking(TWalk::Forward);
     for (int tick = 0; tick < 10; ++tick)
         TimerTick(host);
     EXPECT_NEAR(Camera.EyeZ, -2.0, 1e-5);

@@ -19,11 +19,11 @@
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "tests/support/HeadlessGL.h"
-#include "navigation/KeyTable.h"
+#include "commands/KeyTable.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
 #include "navigation/Recentre.h"
-#include "navigation/VirtualKeys.h"
+#include "commands/VirtualKeys.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST_F(TickStress, FrameNeverSeesAHalfAppliedStep)
     ResetNavigationRecords();
     InitNavigation([](int, int) {});
     Camera.CenterY = Camera.EyeY;  // level: W moves only X and Z
-    MovementKeyDown(vkW);
+    StartWalking(TWalk::Forward);
     const double dx = Camera.CenterX - Camera.EyeX;
     const double dz = Camera.CenterZ - Camera.EyeZ;
     CountingTickHost tickHost;
@@ -137,7 +137,7 @@ TEST_F(TickStress, FrameNeverSeesAHalfAppliedStep)
             ++torn;
     }
     timer.Stop();
-    MovementKeyUp(vkW);
+    StopWalking(TWalk::Forward);
     EXPECT_EQ(torn, 0);
 }
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/KeyMap.h"
-#include "navigation/VirtualKeys.h"
+#include "commands/VirtualKeys.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/core/Tick.h"
 #include "lighting/LightRig.h"
-#include "navigation/KeyTable.h"
+#include "commands/KeyTable.h"
 #include "scene/Frame.h"
 
 std::future<int> XdotoolAsync(const std::string& args)

@@ -1,5 +1,5 @@
-// Every user command other than mouse look: the key-down table, key-up, and
-// the popup menu's items and handlers.
+// What every key and menu item does: one table from key to stage to action,
+// key-up, and the popup menu's items and handlers.
 //
 // The window layer implements TCommandHost (closing, the five monitor
 // controls, modal messages, the GL smoothing switch, repaint requests) so the
@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 class TCommandHost {
@@ -28,6 +29,20 @@ extern float ProbeValues[3];
 extern uint8_t SmoothingOff;
 void ResetCommandState();
 
+// The stages of a key press, in the order they run. A key has one row, so
+// the order only says where each effect stands among the others; the menu's
+// shortcut keys are not dispatched by FormKeyDown but trigger their item.
+enum class TKeyStage : uint8_t { Close, Sun, Main, Keypad, Menu };
+
+struct TKeyCommand {
+    uint16_t Key;                     // virtual-key code
+    TKeyStage Stage;
+    void (*Press)(TCommandHost& host);  // key down; null for a menu shortcut
+    void (*Release)();                // key up; null when the release does nothing
+    int MenuItem;                     // index into PopupMenuItems for a shortcut, else -1
+};
+extern const std::span<const TKeyCommand> KeyCommands;
+
 void FormKeyDown(TCommandHost& host, uint16_t Key);
 void FormKeyUp(uint16_t Key);
 
@@ -38,14 +53,12 @@ void KioskOnOff1Click();
 void PolygonSmoothOnOff1Click(TCommandHost& host);
 void Help1Click(TCommandHost& host);
 
-std::string ProbeMessageText();
 extern const char* const HelpText;
 
 // PopupMenu1's items, top to bottom; the window layer builds the menu from this.
 struct TMenuItem {
     const char* Name;
     const char* Caption;
-    uint16_t Shortcut;  // virtual-key code, vkNone for none
     bool Enabled;
     void (*Click)(TCommandHost& host);  // null for the disabled item
 };
@@ -54,3 +67,5 @@ extern const TMenuItem PopupMenuItems[kMenuItemCount];
 
 // Index of the enabled menu item whose shortcut is Key, or -1.
 int MenuItemForShortcut(uint16_t Key);
+// The shortcut key of a menu item, vkNone for none.
+uint16_t ShortcutOfMenuItem(int item);

@@ -1,5 +1,5 @@
 // General-format number text with 15 significant digits; see FloatText.h.
-#include "app/core/FloatText.h"
+#include "commands/FloatText.h"
 
 #include <cmath>
 #include <charconv>
