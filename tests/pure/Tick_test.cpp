@@ -129,25 +129,35 @@ TEST(PeriodicTimer, TicksNeverOverlapAndStopWaitsForARunningTick)
 TEST(PeriodicTimer, LateTicksAreNotMadeUp)
 {
     // One tick takes as long as ten periods; the following ticks must not
-    // burst to catch up with the lost ones.
+    // burst to catch up with the lost ones. Judged from the recorded tick
+    // times, so a slow machine that oversleeps cannot fail it.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPeriod = std::chrono::milliseconds(5);
     TPeriodicTimer timer;
-    std::vector<std::chrono::steady_clock::time_point> times;
+    std::vector<Clock::time_point> times;
     std::mutex m;
     std::atomic<int> n{0};
-    timer.Start(std::chrono::milliseconds(5), [&] {
+    timer.Start(kPeriod, [&] {
         {
             std::lock_guard lock(m);
-            times.push_back(std::chrono::steady_clock::now());
+            times.push_back(Clock::now());
         }
         if (n++ == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(kPeriod * 10);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    const auto giveUp = Clock::now() + std::chrono::seconds(10);
+    while (n < 8 && Clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     timer.Stop();
     std::lock_guard lock(m);
-    ASSERT_GE(times.size(), 3u);
-    // Catching up would add the ten lost ticks to the seven or so on time.
-    EXPECT_LT(times.size(), 12u) << "ticks lost during the long one were made up";
+    ASSERT_GE(times.size(), 8u);
+    // After the long tick: no more ticks than periods elapsed between the
+    // first and the last of them, give or take one late tick; a catch-up
+    // would crowd the ten lost ones in at the start.
+    const double spanMs = std::chrono::duration<double, std::milli>(times.back() - times[1]).count();
+    const double allowed = spanMs / static_cast<double>(kPeriod.count()) + 2;
+    EXPECT_LE(static_cast<double>(times.size() - 2), allowed)
+        << "ticks lost during the long one were made up";
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ TEST_F(TickStress, FrameNeverSeesAHalfAppliedStep)
     TPeriodicTimer timer;
     timer.Start(std::chrono::microseconds(20), [&] { TimerTick(tickHost); });
     int torn = 0;
-    for (int frame = 0; tickHost.repaints < 3000; ++frame) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int frame = 0; tickHost.repaints < 3000 && std::chrono::steady_clock::now() < giveUp; ++frame) {
         if (frame % 100 == 0)
             RenderFrame();
         const TCamera c = CameraSnapshot();
@@ -139,6 +140,7 @@ TEST_F(TickStress, FrameNeverSeesAHalfAppliedStep)
     timer.Stop();
     StopWalking(TWalk::Forward);
     EXPECT_EQ(torn, 0);
+    EXPECT_GE(tickHost.repaints.load(), 3000) << "the tick starved";
 }
 
 }  // namespace

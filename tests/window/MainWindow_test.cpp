@@ -97,16 +97,17 @@ TEST_F(WindowTest, HoldingWWalksAndReleasingStops)
 TEST_F(WindowTest, SceneShortcutsChangeThePictureAndRestoreIt)
 {
     const QImage before = GrabFrame();
-    for (const char* key : {"F2", "F3", "F4", "F5"}) {
+    const std::pair<const char*, uint8_t TSceneToggles::*> keys[] = {
+        {"F2", &TSceneToggles::ShowBuildings}, {"F3", &TSceneToggles::ShowGrass},
+        {"F4", &TSceneToggles::ShowRoad}, {"F5", &TSceneToggles::ShowKiosk}};
+    for (const auto& [key, flag] : keys) {
         ASSERT_EQ(Xdotool(std::string("key ") + key), 0);
-        QTest::qWait(50);
+        ASSERT_TRUE(WaitFor([flag = flag] { return SceneToggles.*flag == 0; })) << key;
         EXPECT_GT(DifferentPixels(GrabFrame(), before), 500) << key << " should hide a group";
         ASSERT_EQ(Xdotool(std::string("key ") + key), 0);
-        QTest::qWait(50);
+        ASSERT_TRUE(WaitFor([flag = flag] { return SceneToggles.*flag == 1; })) << key;
         EXPECT_EQ(DifferentPixels(GrabFrame(), before), 0) << key << " again should restore it";
     }
-    EXPECT_EQ(SceneToggles.ShowBuildings + SceneToggles.ShowGrass + SceneToggles.ShowRoad +
-                  SceneToggles.ShowKiosk, 4);
 }
 
 TEST_F(WindowTest, FunctionKeysWithAModifierAreNoShortcuts)
@@ -128,8 +129,8 @@ TEST_F(WindowTest, HShowsAndHidesTheMonitors)
     for (QWidget* w : {static_cast<QWidget*>(Form1->Button1), static_cast<QWidget*>(Form1->Button4)})
         EXPECT_TRUE(w->isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QTest::qWait(50);
-    EXPECT_EQ(Form1->SB1->geometry(), QRect(0, screen.height() - 19, screen.width(), 19));
+    EXPECT_TRUE(WaitFor([&] { return Form1->SB1->geometry() == QRect(0, screen.height() - 19, screen.width(), 19); }))
+        << "the bar spans the bottom edge";
     EXPECT_EQ(Form1->SB1Panel->width(), screen.width() - 4);
     ASSERT_EQ(Xdotool("key BackSpace"), 0);
     EXPECT_TRUE(WaitFor([] { return !AnyMonitorVisible(); }));

@@ -30,13 +30,22 @@ TEST(Program, FillsTheScreenAndEscapeEndsItCleanly)
     ASSERT_TRUE(program.waitForStarted(5000));
 
     const std::string pid = std::to_string(program.processId());
-    const std::string geometry =
-        Capture("xdotool search --sync --onlyvisible --pid " + pid + " --name '^Form1$' getwindowgeometry");
+    const std::string window =
+        Capture("xdotool search --sync --onlyvisible --pid " + pid + " --name '^Form1$'");
+    ASSERT_FALSE(window.empty());
+    const std::string geometry = Capture("xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
 
-    // Keys go to whichever window has the focus: the program must take it by itself.
-    QThread::msleep(1000);
+    // Keys go to whichever window has the focus: the program must take it by
+    // itself. Wait until it has.
+    bool focused = false;
+    for (int i = 0; i < 200 && !focused; ++i) {
+        focused = Capture("xdotool getwindowfocus") == window;
+        if (!focused)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(focused) << "the program never took the keyboard focus";
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     ASSERT_TRUE(program.waitForFinished(5000)) << "Escape did not end the program";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

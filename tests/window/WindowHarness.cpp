@@ -67,7 +67,14 @@ bool WindowManagerRunning()
 
 QImage GrabFrame()
 {
-    QTest::qWait(60);  // let a frame with the current state reach the surface
+    // grabFramebuffer returns the last frame rendered: wait until a frame
+    // requested now, after whatever the test just changed, is on the screen.
+    bool swapped = false;
+    const QMetaObject::Connection c =
+        QObject::connect(Form1->GLView, &QOpenGLWindow::frameSwapped, [&swapped] { swapped = true; });
+    Form1->GLView->update();
+    WaitFor([&swapped] { return swapped; }, 5000);
+    QObject::disconnect(c);
     return Form1->GLView->grabFramebuffer();
 }
 
