@@ -30,8 +30,9 @@ TEST(Program, FillsTheScreenAndEscapeEndsItCleanly)
     ASSERT_TRUE(program.waitForStarted(5000));
 
     const std::string pid = std::to_string(program.processId());
-    const std::string window =
+    std::string window =
         Capture("xdotool search --sync --onlyvisible --pid " + pid + " --name '^Form1$'");
+    window = window.substr(0, window.find('\n') + 1);  // the first match: the form's own window
     ASSERT_FALSE(window.empty());
     const std::string geometry = Capture("xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
@@ -41,7 +42,7 @@ TEST(Program, FillsTheScreenAndEscapeEndsItCleanly)
     // itself. Wait until it has.
     bool focused = false;
     for (int i = 0; i < 200 && !focused; ++i) {
-        focused = Capture("xdotool getwindowfocus") == window;
+        focused = Capture("xdotool getwindowfocus -f") == window;
         if (!focused)
             QThread::msleep(50);
     }
