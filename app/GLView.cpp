@@ -4,25 +4,35 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/Unit1.h"
+#include "navigation/Look.h"
+#include "scene/Frame.h"
 
-TGLView::TGLView(TForm1& form) : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit), form_(form)
+TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit)
 {
     setCursor(Qt::BlankCursor);
 }
 
-void TGLView::initializeGL() { form_.InitializeGL(); }
-void TGLView::paintGL() { form_.PaintFrame(); }
-void TGLView::keyPressEvent(QKeyEvent* event) { form_.HandleKeyPress(*event); }
-void TGLView::keyReleaseEvent(QKeyEvent* event) { form_.HandleKeyRelease(*event); }
+void TGLView::initializeGL() { emit ContextReady(); }
+
+void TGLView::paintGL()
+{
+    const qreal ratio = devicePixelRatio();
+    const TFrameOutcome outcome = RenderFrame(static_cast<int>(width() * ratio),
+                                              static_cast<int>(height() * ratio), CameraSnapshot());
+    Q_ASSERT_X(outcome != TFrameOutcome::UnbalancedMatrixStack, "paintGL", "unbalanced model-view stack");
+    Q_UNUSED(outcome);
+}
+
+void TGLView::keyPressEvent(QKeyEvent* event) { emit KeyPressed(*event); }
+void TGLView::keyReleaseEvent(QKeyEvent* event) { emit KeyReleased(*event); }
 
 void TGLView::mouseMoveEvent(QMouseEvent* event)
 {
-    form_.PointerMoved(event->globalPosition(), event->position());
+    emit PointerMoved(event->globalPosition(), event->position());
 }
 
 void TGLView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
-        form_.OpenPopupMenu(event->globalPosition().toPoint());
+        emit RightButtonPressed(event->globalPosition().toPoint());
 }

@@ -102,7 +102,12 @@ void TForm1::FormCreate()
     setFocusPolicy(Qt::StrongFocus);
     DecimalSeparator = QLocale::system().decimalPoint().toStdString();
 
-    GLView = new TGLView(*this);
+    GLView = new TGLView;
+    connect(GLView, &TGLView::ContextReady, this, &TForm1::InitializeGL);
+    connect(GLView, &TGLView::KeyPressed, this, &TForm1::HandleKeyPress);
+    connect(GLView, &TGLView::KeyReleased, this, &TForm1::HandleKeyRelease);
+    connect(GLView, &TGLView::PointerMoved, this, &TForm1::PointerMoved);
+    connect(GLView, &TGLView::RightButtonPressed, this, &TForm1::OpenPopupMenu);
     glContainer_ = QWidget::createWindowContainer(GLView, this);
     // The form keeps the keyboard focus; the surface only receives the mouse.
     glContainer_->setFocusPolicy(Qt::NoFocus);
@@ -345,25 +350,6 @@ void TForm1::InitializeGL()
     SetCreationGLState();
     // F6 may have been chosen before the context existed.
     SetSmoothingOnCurrentContext(SmoothingOff == 0);
-}
-
-void TForm1::PaintFrame()
-{
-    const qreal ratio = GLView->devicePixelRatio();
-    const int w = static_cast<int>(GLView->width() * ratio);
-    const int h = static_cast<int>(GLView->height() * ratio);
-    if (!SetupFrameMatrices(w, h, CameraSnapshot()))
-        return;
-#ifndef NDEBUG
-    GLint depthBefore = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
-#endif
-    DrawFrameContents();
-#ifndef NDEBUG
-    GLint depthAfter = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
-    Q_ASSERT_X(depthAfter == depthBefore, "PaintFrame", "unbalanced model-view stack");
-#endif
 }
 
 void TForm1::FrameSwapped()

@@ -43,7 +43,6 @@ public:
     void HandleKeyRelease(const QKeyEvent& event);
     void OpenPopupMenu(const QPoint& globalPos);
     void InitializeGL();  // the GL state of creation, once the context exists
-    void PaintFrame();
 
     // TCommandHost, window thread.
     void CloseMainWindow() override;

@@ -81,3 +81,15 @@ void DrawFrameContents()
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
 }
+
+TFrameOutcome RenderFrame(int width, int height, const TCamera& cam)
+{
+    if (!SetupFrameMatrices(width, height, cam))
+        return TFrameOutcome::NoClientArea;
+    GLint depthBefore = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    DrawFrameContents();
+    GLint depthAfter = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    return depthAfter == depthBefore ? TFrameOutcome::Drawn : TFrameOutcome::UnbalancedMatrixStack;
+}

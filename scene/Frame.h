@@ -55,6 +55,13 @@ bool SetupFrameMatrices(int width, int height, const TCamera& cam);
 // that SetupFrameMatrices left current.
 void DrawFrameContents();
 
+enum class TFrameOutcome { Drawn, NoClientArea, UnbalancedMatrixStack };
+
+// One whole frame up to the buffer swap, for a client area of width x height
+// pixels seen from cam: SetupFrameMatrices then DrawFrameContents, and a
+// check that the groups left the model-view stack as deep as they found it.
+TFrameOutcome RenderFrame(int width, int height, const TCamera& cam);
+
 // The frames-per-second monitor, fed the millisecond tick count after each
 // frame's swap.
 void UpdateFpsCounter(TFpsCounter& fps, uint32_t nowMs);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "tests/support/HeadlessGL.h"
 
@@ -89,7 +90,7 @@ TEST_F(FrameTest, MatricesMatchAnIndependentComputation)
 TEST_F(FrameTest, ZeroHeightSkipsTheFrame)
 {
     glViewport(0, 0, 17, 19);
-    EXPECT_FALSE(SetupFrameMatrices(320, 0, kInitialCamera));
+    EXPECT_EQ(RenderFrame(320, 0, kInitialCamera), TFrameOutcome::NoClientArea);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 17) << "nothing of the frame ran";
@@ -102,8 +103,7 @@ TEST_F(FrameTest, FrameClearsToOpaqueBlack)
     glClear(GL_COLOR_BUFFER_BIT);
     SetCreationGLState();
     SceneToggles = {0, 0, 0, 0};
-    ASSERT_TRUE(SetupFrameMatrices(320, 200, kInitialCamera));
-    DrawFrameContents();
+    ASSERT_EQ(RenderFrame(320, 200, kInitialCamera), TFrameOutcome::Drawn);
     gluDeleteQuadric(Quadric);
     Quadric = nullptr;
     const auto rgb = gl_.readPixels();
@@ -111,6 +111,22 @@ TEST_F(FrameTest, FrameClearsToOpaqueBlack)
     EXPECT_EQ(rgb[0], 0);
     EXPECT_EQ(rgb[1], 0);
     EXPECT_EQ(rgb[2], 0);
+}
+
+// The whole scene from a few places: every group leaves the model-view stack
+// as deep as it found it.
+TEST_F(FrameTest, WholeFramesLeaveTheMatrixStackBalanced)
+{
+    SetCreationGLState();
+    InitLightRig();
+    const TCamera views[] = {kInitialCamera, {0.1, 3, 1, 3.1, 3, 1, 0, 1, 0}, {0, 60, -20, 0, 0, -21, 0, 1, 0}};
+    for (const TCamera& cam : views)
+        EXPECT_EQ(RenderFrame(160, 100, cam), TFrameOutcome::Drawn);
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    gluDeleteQuadric(Quadric);
+    Quadric = nullptr;
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ std::vector<Pixel> Render(HeadlessGL& gl, std::vector<Probe>& probes)
         p.px = static_cast<int>(wx);
         p.py = static_cast<int>(wy);
     }
-    DrawFrameContents();
+    EXPECT_EQ(RenderFrame(gl.width(), gl.height(), kOverhead), TFrameOutcome::Drawn);
     glFinish();
     const std::vector<unsigned char> rgb = gl.readPixels();
     std::vector<Pixel> out;

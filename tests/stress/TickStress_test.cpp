@@ -58,8 +58,7 @@ public:
 // A small frame of the whole scene from the camera as the frame takes it.
 void RenderFrame()
 {
-    if (SetupFrameMatrices(64, 48, CameraSnapshot()))
-        DrawFrameContents();
+    EXPECT_EQ(RenderFrame(64, 48, CameraSnapshot()), TFrameOutcome::Drawn);
 }
 
 class TickStress : public ::testing::Test {
