@@ -20,14 +20,12 @@
 
 #include <cmath>
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include "app/Desktop.h"
 #include "app/GLView.h"
 #include "app/KeyMap.h"
 #include "app/core/TickCount.h"
 #include "commands/FloatText.h"
+#include "commands/ProgramState.h"
 #include "commands/Readouts.h"
 #include "commands/VirtualKeys.h"
 #include "lighting/LightRig.h"
@@ -45,7 +43,6 @@ constexpr int kButtonHeight = 25;
 constexpr int kRestoredLeft = 27;
 constexpr int kRestoredTop = 94;
 constexpr int kRestoredClientSize = 500;
-void SetSmoothingOnCurrentContext(bool on);
 TPoint FromQPoint(const QPoint& p) { return {p.x(), p.y()}; }
 }  // namespace
 
@@ -136,10 +133,9 @@ void TForm1::FormCreate()
             [this](Qt::ApplicationState state) { appActive_ = state == Qt::ApplicationActive; });
 
     // GL state waits for the context (InitializeGL); the rest in creation order.
-    ModelOffset = {0, 0, -7, 0, 0, 0};
-    InitNavigation([](int x, int y) { QCursor::setPos(x, y); });
+    InitProgramState([](int x, int y) { QCursor::setPos(x, y); });
+    // The tick reads no light block, so it may start after the light rig.
     timer_.Start(std::chrono::milliseconds(10), [this] { TimerTick(*this); });
-    InitLightRig();
 }
 
 void TForm1::CreateControls()
@@ -223,10 +219,7 @@ void TForm1::FormDestroy()
     delete glContainer_;
     glContainer_ = nullptr;
     GLView = nullptr;
-    if (Quadric) {
-        gluDeleteQuadric(Quadric);
-        Quadric = nullptr;
-    }
+    ReleaseQuadric();
 }
 
 bool TForm1::event(QEvent* e)
@@ -349,7 +342,7 @@ void TForm1::InitializeGL()
 {
     SetCreationGLState();
     // F6 may have been chosen before the context existed.
-    SetSmoothingOnCurrentContext(SmoothingOff == 0);
+    SetPolygonAndLineSmoothing(SmoothingOff == 0);
 }
 
 void TForm1::FrameSwapped()
@@ -403,20 +396,12 @@ void TForm1::ShowModalMessage(const std::string& text)
     ResyncLookReference(FromQPoint(QCursor::pos()), FromQPoint(mapToGlobal(QPoint(0, 0))));
 }
 
-namespace {
-void SetSmoothingOnCurrentContext(bool on)
-{
-    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH})
-        on ? glEnable(cap) : glDisable(cap);
-}
-}  // namespace
-
 void TForm1::SetSmoothing(bool on)
 {
     if (!GLView->context())
         return;  // InitializeGL applies the switch once the context exists
     GLView->makeCurrent();
-    SetSmoothingOnCurrentContext(on);
+    SetPolygonAndLineSmoothing(on);
     GLView->doneCurrent();
 }
 

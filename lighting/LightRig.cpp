@@ -1,11 +1,9 @@
 // The light rig's record and operations: the six parameter blocks, the lamp
-// switch, the sun's strength, light 0's movements and the per-frame upload.
+// switch, the sun's strength and light 0's movements. Plain data: the frame
+// uploads it to GL.
 //
-// Limits: window thread only. Everything except UploadLights is plain data and
-// runs without a GL context; UploadLights needs the frame's context current.
+// Limits: window thread only.
 #include "lighting/LightRig.h"
-
-#include <GL/gl.h>
 
 #include <limits>
 
@@ -54,23 +52,6 @@ void SetSpotAndAttenuation(TLightParams& p)
     p.QuadraticAttenuation = 0.01f;
 }
 
-// Scalars go through the vector form too, each from its field's address.
-void UploadLight(int index)
-{
-    const TLightParams& p = LightRig.Lights[index];
-    const GLenum light = GL_LIGHT0 + static_cast<GLenum>(index);
-    glLightfv(light, GL_AMBIENT, p.Ambient);
-    glLightfv(light, GL_DIFFUSE, p.Diffuse);
-    glLightfv(light, GL_SPECULAR, p.Specular);
-    glLightfv(light, GL_POSITION, LightRig.LightPos[index]);
-    glLightfv(light, GL_SPOT_DIRECTION, p.SpotDirection);
-    glLightfv(light, GL_SPOT_EXPONENT, &p.SpotExponent);
-    glLightfv(light, GL_SPOT_CUTOFF, &p.SpotCutoff);
-    glLightfv(light, GL_CONSTANT_ATTENUATION, &p.ConstantAttenuation);
-    glLightfv(light, GL_LINEAR_ATTENUATION, &p.LinearAttenuation);
-    glLightfv(light, GL_QUADRATIC_ATTENUATION, &p.QuadraticAttenuation);
-}
-
 }  // namespace
 
 TLightRig LightRig = kStartRig;
@@ -91,15 +72,9 @@ void InitLightRig()
     LightRig.LightPos[0][3] = 1.0f;
 }
 
-// Positions go out under the current (base) matrix, so the lights stay fixed
-// in the scene; the sun's colours are rebuilt first so that each frame shows
-// the intensity of that frame.
-void UploadLights()
+void RefreshSunColours()
 {
-    for (int i = 0; i < kLampCount; ++i)
-        UploadLight(i);
     SetColourSet(LightRig.Lights[kSunLight], LightRig.SunIntensity);
-    UploadLight(kSunLight);
 }
 
 // The lamps are switched through their colours, never by disabling a light.

@@ -1,5 +1,6 @@
 // The light rig: the parameters of the six OpenGL lights (lamps 0-4, sun 5),
-// filled at window creation, changed by a few keys, uploaded every frame.
+// filled at window creation, changed by a few keys, uploaded every frame by
+// the frame renderer.
 //
 // Ownership: window thread only (creation, key handler, paint). The tick
 // thread never touches it, so it has no lock.
@@ -36,7 +37,8 @@ inline constexpr int kSunLight = 5;
 enum class TAxis { X, Y, Z };
 
 void InitLightRig();
-void UploadLights();  // GL: sixty glLightfv calls under the current matrix
+// The sun's colour set from its strength of the moment (each frame, before upload).
+void RefreshSunColours();
 void ToggleLamps();
 void DimSun();
 void BrightenSun();  // saturates at the largest finite float, never infinity

@@ -23,7 +23,7 @@ void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
     LookState.mnojX1 = 1;
     LookState.mnojZ1 = -1;
     MotionState.HeldW = MotionState.HeldS = MotionState.HeldA = MotionState.HeldD = 0;
-    Camera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
+    Camera = kStartCamera;
 }
 
 namespace {

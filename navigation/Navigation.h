@@ -17,6 +17,10 @@ struct TCamera {
     double UpX, UpY, UpZ;
 };
 
+// Where InitNavigation puts the camera: eye (0.1, 3, 1), look-at point
+// (-0.3, 4, -2), up (0, 1, 0).
+inline constexpr TCamera kStartCamera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
+
 struct TLookState {
     int8_t mnojX1;     // sign with which rightward mouse movement changes CenterX
     int8_t mnojZ1;     // side of the eye (along Z) on which the look-at point lies

@@ -110,14 +110,14 @@ void DrawPart(const TPart& part)
 
 }  // namespace
 
-void DrawBuilding(float X, float Y, float Z, float RotX, float RotY, float RotZ, float R, float G, float B)
+void DrawBuilding(const TBuildingPlacement& b)
 {
     glPushMatrix();
-        glTranslatef(X, Y, Z);
-        glRotatef(RotX, 1, 0, 0);
-        glRotatef(RotY, 0, 1, 0);
-        glRotatef(RotZ, 0, 0, 1);
-        glColor3f(R, G, B);
+        glTranslatef(b.X, b.Y, b.Z);
+        glRotatef(b.RotX, 1, 0, 0);
+        glRotatef(b.RotY, 0, 1, 0);
+        glRotatef(b.RotZ, 0, 0, 1);
+        glColor3f(b.R, b.G, b.B);
         for (const TPart& part : kModel)
             DrawPart(part);
     glPopMatrix();

@@ -12,14 +12,8 @@
 #include "lighting/LightRig.h"
 #include "scene/Groups.h"
 
-namespace {
-// Lamps 3 and 4 stand on the other side of the road: their arms run toward -X.
-struct LampPlace {
-    int32_t index;
-    int32_t side;
-};
-constexpr LampPlace kLampPlaces[] = {{0, 1}, {1, 1}, {2, 1}, {3, -1}, {4, -1}};
-}  // namespace
+GLUquadric* Quadric = nullptr;
+
 
 void SetCreationGLState()
 {
@@ -30,6 +24,43 @@ void SetCreationGLState()
         glEnable(cap);
     if (!Quadric)
         Quadric = gluNewQuadric();
+}
+
+void ReleaseQuadric()
+{
+    if (Quadric)
+        gluDeleteQuadric(Quadric);
+    Quadric = nullptr;
+}
+
+namespace {
+// Scalars go through the vector form too, each from its field's address.
+void UploadLight(int index)
+{
+    const TLightParams& p = LightRig.Lights[index];
+    const GLenum light = GL_LIGHT0 + static_cast<GLenum>(index);
+    glLightfv(light, GL_AMBIENT, p.Ambient);
+    glLightfv(light, GL_DIFFUSE, p.Diffuse);
+    glLightfv(light, GL_SPECULAR, p.Specular);
+    glLightfv(light, GL_POSITION, LightRig.LightPos[index]);
+    glLightfv(light, GL_SPOT_DIRECTION, p.SpotDirection);
+    glLightfv(light, GL_SPOT_EXPONENT, &p.SpotExponent);
+    glLightfv(light, GL_SPOT_CUTOFF, &p.SpotCutoff);
+    glLightfv(light, GL_CONSTANT_ATTENUATION, &p.ConstantAttenuation);
+    glLightfv(light, GL_LINEAR_ATTENUATION, &p.LinearAttenuation);
+    glLightfv(light, GL_QUADRATIC_ATTENUATION, &p.QuadraticAttenuation);
+}
+}  // namespace
+
+// Positions go out under the current (base) matrix, so the lights stay fixed
+// in the scene; the sun's colours are rebuilt first so that each frame shows
+// the intensity of that frame.
+void UploadLights()
+{
+    RefreshSunColours();
+    for (int i = 0; i < kLampCount; ++i)
+        UploadLight(i);
+    UploadLight(kSunLight);
 }
 
 bool SetupFrameMatrices(int width, int height, const TCamera& cam)
@@ -65,8 +96,8 @@ void DrawFrameContents()
     for (int copy = 0; copy < 6; ++copy) {
         glPushMatrix();
     }
-    for (const LampPlace& lamp : kLampPlaces) {
-        DrawStreetLamp(lamp.index, lamp.side);
+    for (const TLampPlace& lamp : LampPlaces) {
+        DrawStreetLamp(lamp.Index, lamp.Side);
         glPopMatrix();  // each lamp ends on one saved copy
     }
     if (SceneToggles.ShowKiosk == 1)
@@ -77,7 +108,7 @@ void DrawFrameContents()
         DrawRoads();
     if (SceneToggles.ShowBuildings == 1)
         for (const TBuildingPlacement& b : BuildingPlacements)
-            DrawBuilding(b.X, b.Y, b.Z, b.RotX, b.RotY, b.RotZ, b.R, b.G, b.B);
+            DrawBuilding(b);
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
 }
@@ -92,4 +123,10 @@ TFrameOutcome RenderFrame(int width, int height, const TCamera& cam)
     GLint depthAfter = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
     return depthAfter == depthBefore ? TFrameOutcome::Drawn : TFrameOutcome::UnbalancedMatrixStack;
+}
+
+void SetPolygonAndLineSmoothing(bool on)
+{
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH})
+        on ? glEnable(cap) : glDisable(cap);
 }

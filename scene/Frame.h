@@ -1,10 +1,10 @@
 // The frame renderer: one complete frame from nothing on every paint, the
-// scene switches and the frames-per-second monitor.
+// fixed GL state of creation, and the light upload.
 //
-// Ownership: SceneToggles, FpsCounter, ModelOffset and Quadric belong to the
-// window thread (the thread on which the GL context is current). The camera
-// is passed in as a copy the caller took under NavLock, so nothing here
-// touches shared state.
+// Ownership: Quadric belongs to the window thread (the thread on which the GL
+// context is current), like the records of SceneState.h. The camera is
+// passed in as a copy the caller took under NavLock, so nothing here touches
+// shared state.
 #pragma once
 
 #include <cstdint>
@@ -12,29 +12,9 @@
 #include <GL/glu.h>
 
 #include "navigation/Navigation.h"
+#include "scene/SceneState.h"
 
-struct TSceneToggles {
-    uint8_t ShowBuildings;
-    uint8_t ShowGrass;
-    uint8_t ShowRoad;
-    uint8_t ShowKiosk;
-};
-
-struct TFpsCounter {
-    int32_t FrameCount;
-    uint32_t WindowStart;
-    float FramesPerSecond;
-};
-
-struct TModelOffset {
-    float TX, TY, TZ;
-    float RotX, RotY, RotZ;
-};
-
-extern TSceneToggles SceneToggles;  // flipped by the popup menu
-extern TFpsCounter FpsCounter;
-extern TModelOffset ModelOffset;    // set once at window creation
-extern GLUquadric* Quadric;         // the one quadric, made at window creation
+extern GLUquadric* Quadric;  // the one quadric: SetCreationGLState makes it, ReleaseQuadric deletes it
 
 // Perspective constants of every frame.
 inline constexpr double kFieldOfView = 60.0;
@@ -62,9 +42,12 @@ enum class TFrameOutcome { Drawn, NoClientArea, UnbalancedMatrixStack };
 // check that the groups left the model-view stack as deep as they found it.
 TFrameOutcome RenderFrame(int width, int height, const TCamera& cam);
 
-// The frames-per-second monitor, fed the millisecond tick count after each
-// frame's swap.
-void UpdateFpsCounter(TFpsCounter& fps, uint32_t nowMs);
+// Deletes the quadric (teardown); the next SetCreationGLState makes a new one.
+void ReleaseQuadric();
 
-// Program-start values of the frame's own records.
-void ResetFrameRecords();
+// The light rig to GL: sixty glLightfv calls under the current matrix, the
+// sun's colours rebuilt first from its strength of the moment.
+void UploadLights();
+
+// The smoothing switch on the current context: polygon then line smoothing.
+void SetPolygonAndLineSmoothing(bool on);

@@ -9,15 +9,23 @@
 void DrawSun();
 void DrawStreetLamp(int32_t Index, int32_t Side);
 
+// Where each street lamp's arm runs: lamps 3 and 4 stand on the other side of
+// the road, their arms toward -X.
+struct TLampPlace {
+    int32_t Index;
+    int32_t Side;
+};
+inline constexpr TLampPlace LampPlaces[] = {{0, 1}, {1, 1}, {2, 1}, {3, -1}, {4, -1}};
+
 void DrawKiosk();
 void DrawRoads();
 void DrawLawns();
 
-void DrawBuilding(float X, float Y, float Z, float RotX, float RotY, float RotZ,
-                  float R, float G, float B);
-
+// One building where a row of the placement table puts it: translated to
+// (X, Y, Z), turned by RotX, RotY, RotZ, in colour (R, G, B).
 struct TBuildingPlacement {
     float X, Y, Z, RotX, RotY, RotZ, R, G, B;
 };
+void DrawBuilding(const TBuildingPlacement& Place);
 inline constexpr int kBuildingCount = 17;
 extern const TBuildingPlacement BuildingPlacements[kBuildingCount];

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "tests/support/HeadlessGL.h"
@@ -48,25 +49,22 @@ Mat LookAt(const TCamera& c)
     return Multiply(rot, move);
 }
 
-constexpr TCamera kInitialCamera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
-
 class FrameTest : public ::testing::Test {
 protected:
     FrameTest() : gl_(320, 200) {}
     void SetUp() override
     {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        ResetFrameRecords();
-        ModelOffset = {0, 0, -7, 0, 0, 0};
+        ResetProgramState();
     }
     HeadlessGL gl_;
 };
 
 TEST_F(FrameTest, MatricesMatchAnIndependentComputation)
 {
-    ASSERT_TRUE(SetupFrameMatrices(320, 200, kInitialCamera));
+    ASSERT_TRUE(SetupFrameMatrices(320, 200, kStartCamera));
 
-    const Mat expectedProjection = Multiply(Perspective(60, 320.0 / 200.0, 2, 550), LookAt(kInitialCamera));
+    const Mat expectedProjection = Multiply(Perspective(60, 320.0 / 200.0, 2, 550), LookAt(kStartCamera));
     float projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     for (int i = 0; i < 16; ++i)
@@ -90,7 +88,7 @@ TEST_F(FrameTest, MatricesMatchAnIndependentComputation)
 TEST_F(FrameTest, ZeroHeightSkipsTheFrame)
 {
     glViewport(0, 0, 17, 19);
-    EXPECT_EQ(RenderFrame(320, 0, kInitialCamera), TFrameOutcome::NoClientArea);
+    EXPECT_EQ(RenderFrame(320, 0, kStartCamera), TFrameOutcome::NoClientArea);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 17) << "nothing of the frame ran";
@@ -103,9 +101,8 @@ TEST_F(FrameTest, FrameClearsToOpaqueBlack)
     glClear(GL_COLOR_BUFFER_BIT);
     SetCreationGLState();
     SceneToggles = {0, 0, 0, 0};
-    ASSERT_EQ(RenderFrame(320, 200, kInitialCamera), TFrameOutcome::Drawn);
-    gluDeleteQuadric(Quadric);
-    Quadric = nullptr;
+    ASSERT_EQ(RenderFrame(320, 200, kStartCamera), TFrameOutcome::Drawn);
+    ReleaseQuadric();
     const auto rgb = gl_.readPixels();
     // Bottom-left corner: below the horizon with no ground drawn, far from sun and lamps.
     EXPECT_EQ(rgb[0], 0);
@@ -119,14 +116,13 @@ TEST_F(FrameTest, WholeFramesLeaveTheMatrixStackBalanced)
 {
     SetCreationGLState();
     InitLightRig();
-    const TCamera views[] = {kInitialCamera, {0.1, 3, 1, 3.1, 3, 1, 0, 1, 0}, {0, 60, -20, 0, 0, -21, 0, 1, 0}};
+    const TCamera views[] = {kStartCamera, {0.1, 3, 1, 3.1, 3, 1, 0, 1, 0}, {0, 60, -20, 0, 0, -21, 0, 1, 0}};
     for (const TCamera& cam : views)
         EXPECT_EQ(RenderFrame(160, 100, cam), TFrameOutcome::Drawn);
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 1);
-    gluDeleteQuadric(Quadric);
-    Quadric = nullptr;
+    ReleaseQuadric();
 }
 
 }  // namespace

@@ -6,14 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GLTestFixture.h"
 
 namespace {
-
-constexpr TCamera kInitialCamera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
 
 using Vec4 = std::array<float, 4>;
 
@@ -50,11 +49,8 @@ protected:
     void SetUp() override
     {
         HeadlessGLTest::SetUp();
-        ResetLightRig();
-        ResetFrameRecords();
-        ModelOffset = {0, 0, -7, 0, 0, 0};
-        InitLightRig();
-        ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kInitialCamera));
+        ResetProgramState();
+        ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kStartCamera));
     }
 };
 
@@ -62,7 +58,7 @@ protected:
 // matrix (or not transformed at all) cannot match by accident.
 TEST_F(LightsTest, UploadSendsEveryBlockAndPositionUnderTheBaseMatrix)
 {
-    const TModelOffset offsets[] = {{0, 0, -7, 0, 0, 0}, {1.5f, -2, -7, 20, -35, 50}};
+    const TModelOffset offsets[] = {kStartModelOffset, {1.5f, -2, -7, 20, -35, 50}};
     for (const TModelOffset& offset : offsets) {
         SCOPED_TRACE("rotation about y " + std::to_string(offset.RotY));
         ModelOffset = offset;
@@ -71,7 +67,7 @@ TEST_F(LightsTest, UploadSendsEveryBlockAndPositionUnderTheBaseMatrix)
         ToggleLamps();
         MoveLamp0(TAxis::X, 0.25f);
         ShiftLamp0W(-0.3L);
-        ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kInitialCamera));
+        ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kStartCamera));
         const std::vector<float> base = ModelViewMatrix();
 
         UploadLights();

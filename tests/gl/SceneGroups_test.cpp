@@ -242,7 +242,7 @@ TEST_F(SceneGroupsTest, BuildingModelAndRotationOrder)
         SCOPED_TRACE(c.name);
         const TBuildingPlacement& b = c.at;
         const Drawn d = Draw(kWidth, kHeight,
-                             [&] { DrawBuilding(b.X, b.Y, b.Z, b.RotX, b.RotY, b.RotZ, b.R, b.G, b.B); });
+                             [&] { DrawBuilding(b); });
         ExpectRestored(d);
         EXPECT_EQ(d.tiles.size(), 2422u);
         EXPECT_EQ(OfColour(d.tiles, {b.R, b.G, b.B}).size(), d.tiles.size());
@@ -269,13 +269,13 @@ TEST_F(SceneGroupsTest, PlacedBuildingsStandWhereTheTableSays)
         SCOPED_TRACE(::testing::Message() << "placement row " << r.row);
         const TBuildingPlacement& b = BuildingPlacements[r.row - 1];
         const Drawn d = Draw(kWidth, kHeight,
-                             [&] { DrawBuilding(b.X, b.Y, b.Z, b.RotX, b.RotY, b.RotZ, b.R, b.G, b.B); });
+                             [&] { DrawBuilding(b); });
         ExpectRestored(d);
         EXPECT_EQ(d.tiles.size(), 2422u);
         EXPECT_EQ(OfColour(d.tiles, {b.R, b.G, b.B}).size(), d.tiles.size());
         ExpectExtent(ExtentOfTiles(d.tiles), r.ground, kTol);
         const auto normals = CaptureNormals(kSceneBox, kWidth, kHeight, [&] {
-            DrawBuilding(b.X, b.Y, b.Z, b.RotX, b.RotY, b.RotZ, b.R, b.G, b.B);
+            DrawBuilding(b);
         });
         ASSERT_EQ(normals.size(), 2 * d.tiles.size());
         for (size_t t = kFrontWall; t < kFrontWall + kFrontWallTiles; ++t)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "tests/support/GLTestFixture.h"
@@ -33,11 +34,8 @@ constexpr TCamera kOverhead = {-4, 250, -47, -4, 0, -47, 0, 0, -1};
 // The program's creation state with the street lamps on.
 void SetCreationState()
 {
-    ResetFrameRecords();
-    ModelOffset = {0, 0, -7, 0, 0, 0};
+    ResetProgramState();
     SetCreationGLState();
-    ResetLightRig();
-    InitLightRig();
     ToggleLamps();
 }
 

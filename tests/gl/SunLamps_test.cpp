@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "scene/Groups.h"
@@ -15,15 +16,7 @@
 
 namespace {
 
-constexpr TCamera kInitialCamera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
-
 using Rgb = std::array<int, 3>;
-
-struct Lamp {
-    int index;
-    int side;
-};
-constexpr Lamp kLamps[] = {{0, 1}, {1, 1}, {2, 1}, {3, -1}, {4, -1}};
 
 Vec3 LampP(int index)
 {
@@ -37,24 +30,20 @@ protected:
     void SetUp() override
     {
         HeadlessGLTest::SetUp();
-        ResetLightRig();
-        ResetFrameRecords();
-        ModelOffset = {0, 0, -7, 0, 0, 0};
+        ResetProgramState();
         glLineWidth(1);
         SetCreationGLState();
-        InitLightRig();
     }
     void TearDown() override
     {
-        gluDeleteQuadric(Quadric);
-        Quadric = nullptr;
+        ReleaseQuadric();
     }
 
     // One frame of the initial camera with every scene group switched off.
     void DrawFrameWithGroupsOff()
     {
         SceneToggles = {0, 0, 0, 0};
-        ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kInitialCamera));
+        ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kStartCamera));
         glGetDoublev(GL_MODELVIEW_MATRIX, modelView_);
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);
         glGetIntegerv(GL_VIEWPORT, viewport_);
@@ -92,7 +81,7 @@ private:
 
 TEST_F(SunLampsTest, FrameWithEveryGroupOffShowsSunAndLampsAndRestoresTheStack)
 {
-    ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kInitialCamera));
+    ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kStartCamera));
     const int depth = ModelViewDepth();
     const std::vector<float> base = ModelViewMatrix();
 
@@ -100,8 +89,8 @@ TEST_F(SunLampsTest, FrameWithEveryGroupOffShowsSunAndLampsAndRestoresTheStack)
     EXPECT_EQ(ModelViewDepth(), depth);
     EXPECT_EQ(ModelViewMatrix(), base);
     ExpectColour(PixelAt({-80, 180, -150}), {128, 128, 128}, "sun centre");
-    for (const Lamp& lamp : kLamps)
-        ExpectColour(PixelAt(LampP(lamp.index)), {64, 64, 64}, "bulb " + std::to_string(lamp.index));
+    for (const TLampPlace& lamp : LampPlaces)
+        ExpectColour(PixelAt(LampP(lamp.Index)), {64, 64, 64}, "bulb " + std::to_string(lamp.Index));
 }
 
 // Bulbs are flat colours whatever the lights do: yellow while the lamps are
@@ -118,9 +107,9 @@ TEST_F(SunLampsTest, BulbsShowTheLampSwitch)
         for (int p = 0; p < c.presses; ++p)
             ToggleLamps();
         DrawFrameWithGroupsOff();
-        for (const Lamp& lamp : kLamps)
-            ExpectColour(PixelAt(LampP(lamp.index)), c.bulb,
-                         std::to_string(c.presses) + " presses, bulb " + std::to_string(lamp.index));
+        for (const TLampPlace& lamp : LampPlaces)
+            ExpectColour(PixelAt(LampP(lamp.Index)), c.bulb,
+                         std::to_string(c.presses) + " presses, bulb " + std::to_string(lamp.Index));
         ExpectColour(PixelAt(LampP(kSunLight)), {128, 128, 128}, "sun centre");
     }
 }
@@ -151,12 +140,12 @@ TEST_F(SunLampsTest, BaseIsLitByTheLampsAndUntouchedBySaturatedSun)
 // side, then 8 straight down.
 TEST_F(SunLampsTest, ArmAndPostRunToTheLampsSide)
 {
-    for (const Lamp lamp : {kLamps[0], kLamps[3]}) {
-        SCOPED_TRACE("lamp " + std::to_string(lamp.index));
-        const Vec3 p = LampP(lamp.index);
-        const double s = lamp.side;
+    for (const TLampPlace lamp : {LampPlaces[0], LampPlaces[3]}) {
+        SCOPED_TRACE("lamp " + std::to_string(lamp.Index));
+        const Vec3 p = LampP(lamp.Index);
+        const double s = lamp.Side;
         const Box box = {p.x - 9, p.x + 9, p.y - 9, p.y + 2, p.z - 1, p.z + 1};
-        const auto prims = CaptureFeedback(box, kWidth, kHeight, [&] { DrawStreetLamp(lamp.index, lamp.side); });
+        const auto prims = CaptureFeedback(box, kWidth, kHeight, [&] { DrawStreetLamp(lamp.Index, lamp.Side); });
 
         std::vector<Vec3> line;
         for (const FeedbackPrimitive& prim : prims)
@@ -171,7 +160,7 @@ TEST_F(SunLampsTest, ArmAndPostRunToTheLampsSide)
             EXPECT_NEAR(line[k].z, want[k].z, 1e-3) << "vertex " << k;
         }
         const Extent all = ExtentOf(prims);  // the base cube ends the post on the same side
-        EXPECT_NEAR(lamp.side > 0 ? all.xmax : -all.xmin, lamp.side * p.x + 7.95, 1e-3);
+        EXPECT_NEAR(lamp.Side > 0 ? all.xmax : -all.xmin, lamp.Side * p.x + 7.95, 1e-3);
         EXPECT_NEAR(all.ymin, p.y - 7.3, 1e-3);
     }
 }
@@ -214,7 +203,7 @@ TEST_F(SunLampsTest, LampZeroModelFollowsItsLightButNotItsW)
 // leave lighting on whatever it was before.
 TEST_F(SunLampsTest, SunAndLampLeaveTheStateTheFrameExpects)
 {
-    ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kInitialCamera));
+    ASSERT_TRUE(SetupFrameMatrices(kWidth, kHeight, kStartCamera));
     const int depth = ModelViewDepth();
     const std::vector<float> base = ModelViewMatrix();
     auto colour = [] {
@@ -230,25 +219,25 @@ TEST_F(SunLampsTest, SunAndLampLeaveTheStateTheFrameExpects)
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_EQ(colour(), (std::array<float, 4>{0.5f, 0.5f, 0.5f, 1}));
 
-    for (const Lamp& lamp : kLamps) {
+    for (const TLampPlace& lamp : LampPlaces) {
         glDisable(GL_LIGHTING);
         glLineWidth(1);
         glPushMatrix();
-            DrawStreetLamp(lamp.index, lamp.side);
-            EXPECT_EQ(ModelViewDepth(), depth + 1) << "lamp " << lamp.index;
+            DrawStreetLamp(lamp.Index, lamp.Side);
+            EXPECT_EQ(ModelViewDepth(), depth + 1) << "lamp " << lamp.Index;
             const std::vector<float> m = ModelViewMatrix();
-            const Vec3 p = LampP(lamp.index);
-            const Vec3 cube = {p.x + 7.7 * lamp.side, p.y - 7.05, p.z};
+            const Vec3 p = LampP(lamp.Index);
+            const Vec3 cube = {p.x + 7.7 * lamp.Side, p.y - 7.05, p.z};
             for (int row = 0; row < 3; ++row)  // left at the base cube, not restored
                 EXPECT_NEAR(m[12 + row], base[row] * cube.x + base[4 + row] * cube.y + base[8 + row] * cube.z +
                                              base[12 + row], 1e-4)
-                    << "lamp " << lamp.index << " row " << row;
+                    << "lamp " << lamp.Index << " row " << row;
         glPopMatrix();
-        EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "lamp " << lamp.index;
-        EXPECT_EQ(colour(), (std::array<float, 4>{0.2f, 0.2f, 0.2f, 1})) << "lamp " << lamp.index;
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "lamp " << lamp.Index;
+        EXPECT_EQ(colour(), (std::array<float, 4>{0.2f, 0.2f, 0.2f, 1})) << "lamp " << lamp.Index;
         GLfloat width = 0;
         glGetFloatv(GL_LINE_WIDTH, &width);
-        EXPECT_EQ(width, 2.0f) << "lamp " << lamp.index;
+        EXPECT_EQ(width, 2.0f) << "lamp " << lamp.Index;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "lighting/LightRig.h"
 #include "commands/KeyTable.h"
+#include "commands/ProgramState.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
 #include "commands/VirtualKeys.h"
@@ -45,12 +46,7 @@ class KeyTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetNavigationRecords();
-        InitNavigation([](int, int) {});
-        ResetLightRig();
-        InitLightRig();
-        ResetFrameRecords();
-        ResetCommandState();
+        ResetProgramState();
     }
     RecordingHost host;
 };

@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 
 #include "app/core/Tick.h"
+#include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "tests/support/HeadlessGL.h"
@@ -56,7 +57,7 @@ public:
 };
 
 // A small frame of the whole scene from the camera as the frame takes it.
-void RenderFrame()
+void RenderSmallFrame()
 {
     EXPECT_EQ(RenderFrame(64, 48, CameraSnapshot()), TFrameOutcome::Drawn);
 }
@@ -67,24 +68,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        ResetFrameRecords();
-        ResetLightRig();
-        InitLightRig();
-        ModelOffset = {0, 0, -7, 0, 0, 0};
+        ResetProgramState();
         SetCreationGLState();
     }
     void TearDown() override
     {
-        gluDeleteQuadric(Quadric);
-        Quadric = nullptr;
+        ReleaseQuadric();
     }
     HeadlessGL gl_;
 };
 
 TEST_F(TickStress, WindowThreadAndTickShareNavigationSafely)
 {
-    ResetNavigationRecords();
-    InitNavigation([](int, int) {});
     TickCounter = 0;
     CountingTickHost tickHost;
     TPeriodicTimer timer;
@@ -105,7 +100,7 @@ TEST_F(TickStress, WindowThreadAndTickShareNavigationSafely)
         if (i % 500 == 0)
             Help1Click(host);
         if (i % 50 == 0)
-            RenderFrame();
+            RenderSmallFrame();
         std::this_thread::yield();  // a window thread waits for events between handlers
     }
     timer.Stop();
@@ -117,8 +112,6 @@ TEST_F(TickStress, WindowThreadAndTickShareNavigationSafely)
 
 TEST_F(TickStress, FrameNeverSeesAHalfAppliedStep)
 {
-    ResetNavigationRecords();
-    InitNavigation([](int, int) {});
     Camera.CenterY = Camera.EyeY;  // level: W moves only X and Z
     StartWalking(TWalk::Forward);
     const double dx = Camera.CenterX - Camera.EyeX;
@@ -130,7 +123,7 @@ TEST_F(TickStress, FrameNeverSeesAHalfAppliedStep)
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int frame = 0; tickHost.repaints < 3000 && std::chrono::steady_clock::now() < giveUp; ++frame) {
         if (frame % 100 == 0)
-            RenderFrame();
+            RenderSmallFrame();
         const TCamera c = CameraSnapshot();
         // Every step moves both points by the same single-precision amount.
         if (std::abs((c.CenterX - c.EyeX) - dx) > 1e-6 || std::abs((c.CenterZ - c.EyeZ) - dz) > 1e-6)

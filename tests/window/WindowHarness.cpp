@@ -10,7 +10,7 @@
 
 #include "app/core/Tick.h"
 #include "lighting/LightRig.h"
-#include "commands/KeyTable.h"
+#include "commands/ProgramState.h"
 #include "scene/Frame.h"
 
 std::future<int> XdotoolAsync(const std::string& args)
@@ -81,9 +81,7 @@ QImage GrabFrame()
 void WindowTest::SetUp()
 {
     // Program-start state for every test, as a new process would have it.
-    ResetLightRig();
-    ResetFrameRecords();
-    ResetCommandState();
+    ResetProgramState();
     TickCounter = 0;
     CreateMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1)) << "the window never became active";

@@ -1,17 +1,15 @@
-// The frame's module-level records and the fps monitor (see Frame.h): plain
-// state with no GL calls, kept apart from the frame's drawing so the command
-// logic and its tests link without a GL context.
-#include "scene/Frame.h"
+// The frame's plain records and the fps monitor; see SceneState.h.
+#include "scene/SceneState.h"
 
 TSceneToggles SceneToggles = {1, 1, 1, 1};
 TFpsCounter FpsCounter = {0, 0, 0.0f};
 TModelOffset ModelOffset;
-GLUquadric* Quadric = nullptr;
 
 void ResetFrameRecords()
 {
     SceneToggles = {1, 1, 1, 1};
     FpsCounter = {0, 0, 0.0f};
+    ModelOffset = {};
 }
 
 void UpdateFpsCounter(TFpsCounter& fps, uint32_t nowMs)

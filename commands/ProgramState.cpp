@@ -1,0 +1,25 @@
+// The program's start state; see ProgramState.h.
+#include "commands/ProgramState.h"
+
+#include "commands/KeyTable.h"
+#include "lighting/LightRig.h"
+#include "navigation/Look.h"
+#include "navigation/Recentre.h"
+#include "scene/SceneState.h"
+
+void InitProgramState(const std::function<void(int x, int y)>& moveCursor)
+{
+    ModelOffset = kStartModelOffset;
+    InitNavigation(moveCursor);
+    InitLightRig();
+}
+
+void ResetProgramState()
+{
+    ResetNavigationRecords();
+    ResetRecentreState();
+    ResetLightRig();
+    ResetFrameRecords();
+    ResetCommandState();
+    InitProgramState([](int, int) {});
+}
