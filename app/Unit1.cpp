@@ -336,8 +336,7 @@ void TForm1::ShowModalMessage(const std::string& text)
 namespace {
 void SetSmoothingOnCurrentContext(bool on)
 {
-    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH})
-        on ? glEnable(cap) : glDisable(cap);
+    SetPolygonAndLineSmoothing(on);
 }
 }  // namespace
 

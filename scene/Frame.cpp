@@ -81,3 +81,9 @@ void DrawFrameContents()
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
 }
+
+void SetPolygonAndLineSmoothing(bool on)
+{
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH})
+        on ? glEnable(cap) : glDisable(cap);
+}

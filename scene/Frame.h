@@ -61,3 +61,6 @@ void UpdateFpsCounter(TFpsCounter& fps, uint32_t nowMs);
 
 // Program-start values of the frame's own records.
 void ResetFrameRecords();
+
+// The smoothing switch on the current context: polygon then line smoothing.
+void SetPolygonAndLineSmoothing(bool on);

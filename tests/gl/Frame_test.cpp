@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "scene/Frame.h"
-#include "tests/support/HeadlessGL.h"
+#include "app/headless/HeadlessGL.h"
 
 namespace {
 

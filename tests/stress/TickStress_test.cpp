@@ -18,7 +18,7 @@
 #include "app/core/Tick.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
-#include "tests/support/HeadlessGL.h"
+#include "app/headless/HeadlessGL.h"
 #include "navigation/KeyTable.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
