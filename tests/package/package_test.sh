@@ -6,8 +6,8 @@
 # program runs (a snapshot without a display).
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
-src=$2
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
 work="$(mktemp -d /tmp/streetscene-package-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -51,7 +51,7 @@ else
   [ "$packaged" = "$expected" ] || fail "packaged files differ:
 $(diff <(echo "$expected") <(echo "$packaged"))"
   depends="$(dpkg-deb -f "$deb" Depends)"
-  for dep in libqt6widgets6 libqt6opengl6 libqt6gui6 libegl1 libgl1 libglu1-mesa libxcb1 \
+  for dep in libqt6widgets6 libqt6opengl6 libqt6gui6 libegl1 libopengl0 libglu1-mesa libxcb1 \
              qt6-qpa-plugins libgl1-mesa-dri libegl-mesa0 libglx-mesa0; do
     grep -qE "(^|, )$dep( |,|$)" <<< "$depends" || fail "Depends does not name $dep: $depends"
   done
