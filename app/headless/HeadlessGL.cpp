@@ -84,7 +84,7 @@ bool HeadlessGL::CreateSurface(void* config)
         (maxPixels > 0 && pixels > maxPixels)) {
         error_ = "the size " + SizeText(width_, height_) +
                  " is larger than the off-screen surface allows (at most " + SizeText(maxW, maxH) +
-                 " and " + std::to_string(maxPixels) + " pixels)";
+                 (maxPixels > 0 ? " and " + std::to_string(maxPixels) + " pixels)" : ")");
         return false;
     }
     const EGLint pbufferAttribs[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};
