@@ -1,10 +1,40 @@
-// Program entry: the application, the main window and the message loop.
+// Program entry: the command line first (no window-system connection), then
+// either one snapshot written without a display, or the application, the
+// main window and the message loop.
 #include <QApplication>
+#include <QCoreApplication>
 
+#include <cstdio>
+
+#include "app/CommandLine.h"
+#include "app/Snapshot.h"
 #include "app/Unit1.h"
+#include "app/XDisplay.h"
+#include "app/core/RuntimeDir.h"
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setApplicationName("streetscene");
+    QCoreApplication::setApplicationVersion(STREETSCENE_VERSION);
+    TCommandLine commandLine;
+    {
+        // Only for the parser (program name, arguments); it opens no display.
+        const QCoreApplication core(argc, argv);
+        commandLine = ParseCommandLine(QCoreApplication::arguments());
+        if (commandLine.Action == TStartAction::Snapshot)
+            return RunSnapshot(commandLine.Snapshot);
+    }
+    if (commandLine.Action == TStartAction::Exit)
+        return commandLine.ExitCode;
+
+    // Pointer warping needs X11: under Wayland the program runs through XWayland.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const std::string problem = XDisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "streetscene: %s\n", problem.c_str());
+        return kExitFailure;
+    }
+    EnsureRuntimeDir();
+
     PrepareApplication();
     QApplication app(argc, argv);
     CreateMainWindow();

@@ -15,7 +15,7 @@
 #include "lighting/LightRig.h"
 #include "navigation/Navigation.h"
 #include "scene/Frame.h"
-#include "tests/support/HeadlessGL.h"
+#include "app/headless/HeadlessGL.h"
 
 namespace {
 

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the program and the tests need,
+# Installs the Debian 12 packages the build, the program and the tests need
+# (the package tests: desktop-file-utils, man-db, dpkg-dev),
 # but only when one of them is missing (apt-get needs root; sudo is used when
 # it is there and we are not root).
 set -euo pipefail
 
 packages=(
   build-essential cmake
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   googletest libgtest-dev
+  libxcb1-dev librsvg2-bin
   xvfb xdotool x11-utils fonts-dejavu-core openbox tint2
+  desktop-file-utils man-db dpkg-dev
 )
 
 missing=()

@@ -9,7 +9,7 @@
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
-#include "tests/support/HeadlessGL.h"
+#include "app/headless/HeadlessGL.h"
 
 namespace {
 

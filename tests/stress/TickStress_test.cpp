@@ -19,7 +19,7 @@
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
-#include "tests/support/HeadlessGL.h"
+#include "app/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"

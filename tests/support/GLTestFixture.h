@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "tests/support/HeadlessGL.h"
+#include "app/headless/HeadlessGL.h"
 
 template <int Width, int Height>
 class HeadlessGLTest : public ::testing::Test {

@@ -1,0 +1,29 @@
+// The program's command line: the options, their help text, and what the
+// program is to do with them. Parsed before any window-system connection is
+// made, so --help, --version, errors and --snapshot need no display.
+#pragma once
+
+#include <QStringList>
+
+#include "app/core/SnapshotOptions.h"
+
+enum class TStartAction {
+    Window,    // no options: the full-screen window, as always
+    Snapshot,  // one picture written without a display
+    Exit,      // help, version or an error: already printed, ExitCode says how it ended
+};
+
+struct TCommandLine {
+    TStartAction Action = TStartAction::Window;
+    int ExitCode = 0;
+    TSnapshotOptions Snapshot;
+};
+
+// Exit statuses of the program.
+inline constexpr int kExitFailure = 1;  // no display, no GL context, the file not written
+inline constexpr int kExitUsage = 2;    // an unknown option or a bad value
+
+// Parses arguments (the program name first). Needs a QCoreApplication for
+// the program name. Help and version go to standard output; an error goes to
+// standard error as one line naming it, followed by the usage.
+TCommandLine ParseCommandLine(const QStringList& arguments);

@@ -1,0 +1,41 @@
+// The private runtime directory; see RuntimeDir.h.
+#include "app/core/RuntimeDir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// What Qt itself accepts as a runtime directory: ours, a directory, 0700.
+bool PrivateDirectory(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 07777) == 0700;
+}
+
+}  // namespace
+
+std::string EnsureRuntimeDir(const std::string& tmpRoot)
+{
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set)
+        return {};
+    std::string dir = tmpRoot + "/runtime-" + std::to_string(geteuid());
+    // mkdir may fail because it exists; either way only the check decides.
+    if (mkdir(dir.c_str(), 0700) == 0)
+        chmod(dir.c_str(), 0700);  // the umask may have taken bits away
+    if (!PrivateDirectory(dir)) {
+        // Someone else's, a link, or too open: never use it, make our own.
+        std::string pattern = tmpRoot + "/streetscene-runtime-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data()))
+            return {};
+        dir = buf.data();
+    }
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    return dir;
+}

@@ -1,0 +1,15 @@
+// The per-user runtime directory Qt expects in XDG_RUNTIME_DIR. Sessions
+// started as root, over ssh or under a bare X server often have none, and Qt
+// then warns on every start; the program provides a private one itself.
+//
+// Limits: call before any thread starts (it changes the environment).
+#pragma once
+
+#include <string>
+
+// When XDG_RUNTIME_DIR is unset or empty, points it at a directory of ours
+// under tmpRoot that only this user can enter: tmpRoot/runtime-UID when that
+// is a real directory (not a link) owned by us with mode 0700, or is made so;
+// otherwise a fresh one made with mkdtemp. Returns the directory chosen, or
+// an empty string when the variable was already set or nothing could be made.
+std::string EnsureRuntimeDir(const std::string& tmpRoot = "/tmp");
