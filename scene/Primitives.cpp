@@ -16,6 +16,9 @@
 // when all of its corners lie outside one plane is it skipped. The running
 // offset still takes every step, so each tile that is drawn is drawn with the
 // very vertices, normal, order and begin/end pair it has without skipping.
+// Within a grid, runs of tiles that GL has to clip and runs it has not are
+// ended by an empty GL_POINTS begin/end, which keeps a still view still (see
+// TGridDrawer).
 //
 // Limits: counts beyond the 32-bit range are not meaningful here; DrawFloorGrid
 // clamps its rounded counts to that range.
