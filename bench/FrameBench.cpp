@@ -1,8 +1,9 @@
 // Frame benchmark entry (see README.md):
 //
 //   frame_bench offscreen [frames]
-//     our frame against its display-list replay at 1920x1080 on the headless
-//     context; the last line is their ratio.
+//     along the camera path at 1920x1080 on the headless context, per view:
+//     the literal frame, its display-list replay and the program's frame
+//     with tile skipping; the last line is the mean ratio skipping/list.
 //   frame_bench window [seconds] [rounds]
 //     (only in a build with the Qt program) the real program window on the
 //     current display against the offscreen rate of the same frame at the
@@ -28,25 +29,34 @@ namespace {
 int RunOffscreen(int frames)
 {
     constexpr int kWidth = 1920, kHeight = 1080;
-    const TOffscreenResult r = RunOffscreenBench(kWidth, kHeight, frames);
-    if (!r.Ok) {
+    const std::vector<TViewTiming> views = RunPathBench(kWidth, kHeight, frames);
+    if (views.empty()) {
         std::fprintf(stderr, "no headless GL context\n");
         return 1;
     }
-    std::printf("offscreen %dx%d, %d frames each, full scene, initial camera\n", kWidth, kHeight, frames);
-    std::printf("immediate mode (PaintFrame path): median %.2f ms (%.2f fps)\n", r.OursMs, 1000 / r.OursMs);
-    std::printf("display list replay:              median %.2f ms (%.2f fps)\n", r.ListMs, 1000 / r.ListMs);
-    std::printf("ratio immediate/list %.3f (target <= 1.3)\n", r.OursMs / r.ListMs);
+    std::printf("offscreen %dx%d, %d frames of each kind per view, full scene, lamps lit; median ms\n", kWidth,
+                kHeight, frames);
+    std::printf("%-36s %9s %9s %9s %9s %14s\n", "view", "literal", "list", "skipping", "lit/list",
+                "skipping/list");
+    double sum = 0;
+    for (const TViewTiming& v : views) {
+        const double ratio = v.SkippingMs / v.ListMs;
+        sum += ratio;
+        std::printf("%-36s %9.2f %9.2f %9.2f %9.3f %14.3f\n", v.Name.c_str(), v.LiteralMs, v.ListMs, v.SkippingMs,
+                    v.LiteralMs / v.ListMs, ratio);
+    }
+    std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.8)\n", views.size(),
+                sum / static_cast<double>(views.size()));
     return 0;
 }
 
-// Our frame alone at a given size, for the window mode's comparison.
+// The program's frame alone at a given size, for the window mode's comparison.
 int RunOffscreenRound(int width, int height, int frames)
 {
-    const TOffscreenResult r = RunOffscreenBench(width, height, frames);
-    if (!r.Ok)
+    const double ms = RunProgramFrameBench(width, height, frames);
+    if (ms <= 0)
         return 1;
-    std::printf("offscreen %.3f\n", 1000 / r.OursMs);
+    std::printf("offscreen %.3f\n", 1000 / ms);
     return 0;
 }
 
@@ -76,13 +86,6 @@ double ChildFigure(const char* self, const std::string& args, int* width = nullp
     if (std::sscanf(line, "offscreen %lf", &value) == 1)
         return value;
     return -1;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 int RunWindowRounds(const char* self, double seconds, int rounds)

@@ -5,31 +5,27 @@
 #include "bench/OffscreenBench.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
-#include <vector>
 
+#include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
-#include "navigation/Navigation.h"
+#include "navigation/CameraPath.h"
 #include "scene/Frame.h"
+#include "scene/TileVisibility.h"
 #include "app/headless/HeadlessGL.h"
 
 namespace {
-
-constexpr TCamera kInitialCamera = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
 
 // What window creation sets up, with the street lamps switched on as the
 // activation keys leave them.
 void SetCreationState()
 {
-    ResetFrameRecords();  // every group shown
-    ModelOffset = {0, 0, -7, 0, 0, 0};
+    ResetProgramState();
     SetCreationGLState();
-    ResetLightRig();
-    InitLightRig();
     ToggleLamps();
 }
 
@@ -41,6 +37,16 @@ double TimeMs(const std::function<void()>& frame)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+void DrawFrame(int width, int height, const TCamera& cam, bool skipping)
+{
+    TileSkipping.On = skipping;
+    if (RenderFrame(width, height, cam) == TFrameOutcome::UnbalancedMatrixStack)
+        std::fprintf(stderr, "frame_bench: a frame left the model-view stack unbalanced\n");
+    TileSkipping.On = true;
+}
+
+}  // namespace
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -48,34 +54,53 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-}  // namespace
-
-TOffscreenResult RunOffscreenBench(int width, int height, int frames)
+std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
 {
     HeadlessGL gl(width, height);
     if (!gl.ok())
-        return {false, 0, 0};
+        return {};
     SetCreationState();
-    auto ours = [&] {
-        SetupFrameMatrices(width, height, kInitialCamera);
-        DrawFrameContents();
-    };
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    ours();
-    glEndList();
+    std::vector<TViewTiming> out;
+    for (const TPathView& view : CameraPath()) {
+        auto literal = [&] { DrawFrame(width, height, view.Camera, false); };
+        auto skipping = [&] { DrawFrame(width, height, view.Camera, true); };
+        const GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        literal();
+        glEndList();
+        auto replay = [&] { glCallList(list); };
 
-    for (int i = 0; i < 2; ++i) {  // warm up both paths (first-use costs in the driver)
-        TimeMs(ours);
-        TimeMs([&] { glCallList(list); });
+        for (int i = 0; i < 2; ++i) {  // warm up (first-use costs in the driver)
+            TimeMs(literal);
+            TimeMs(replay);
+            TimeMs(skipping);
+        }
+        std::vector<double> literalMs, listMs, skippingMs;
+        for (int i = 0; i < frames; ++i) {
+            literalMs.push_back(TimeMs(literal));
+            listMs.push_back(TimeMs(replay));
+            skippingMs.push_back(TimeMs(skipping));
+        }
+        glDeleteLists(list, 1);
+        out.push_back({view.Name, Median(literalMs), Median(listMs), Median(skippingMs)});
     }
-    std::vector<double> oursMs, listMs;
-    for (int i = 0; i < frames; ++i) {
-        oursMs.push_back(TimeMs(ours));
-        listMs.push_back(TimeMs([&] { glCallList(list); }));
-    }
-    glDeleteLists(list, 1);
-    gluDeleteQuadric(Quadric);
-    Quadric = nullptr;
-    return {true, Median(oursMs), Median(listMs)};
+    ReleaseQuadric();
+    return out;
+}
+
+double RunProgramFrameBench(int width, int height, int frames)
+{
+    HeadlessGL gl(width, height);
+    if (!gl.ok())
+        return -1;
+    SetCreationState();
+    const TCamera start = CameraPath().front().Camera;
+    auto frame = [&] { DrawFrame(width, height, start, true); };
+    for (int i = 0; i < 2; ++i)
+        TimeMs(frame);
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i)
+        ms.push_back(TimeMs(frame));
+    ReleaseQuadric();
+    return Median(ms);
 }

@@ -1,15 +1,30 @@
-// The offscreen frame benchmark: the full scene from the initial camera on a
-// headless Mesa context, our immediate-mode frame against the same frame's
-// calls compiled once into a display list and replayed (the practical lower
-// bound for this geometry on a software rasterizer).
+// The offscreen frame benchmark on a headless Mesa context, full scene with
+// the street lamps lit:
+//  - along the camera path, per view: the literal frame in immediate mode
+//    (no tile skipping), the same calls compiled once into a display list
+//    and replayed (the practical lower bound of the literal call sequence on
+//    a software rasterizer), and the program's own frame with tile skipping;
+//  - the program's own frame alone from the start view, for the window mode.
 #pragma once
 
-struct TOffscreenResult {
-    bool Ok;
-    double OursMs;  // median wall time of SetupFrameMatrices + DrawFrameContents + glFinish
-    double ListMs;  // median wall time of glCallList + glFinish
+#include <string>
+#include <vector>
+
+struct TViewTiming {
+    std::string Name;
+    double LiteralMs;   // median wall time of the literal frame + glFinish
+    double ListMs;      // median wall time of glCallList + glFinish
+    double SkippingMs;  // median wall time of the program's frame + glFinish
 };
 
-// Renders `frames` frames of each kind, alternating, at width x height.
-// Sets the program's start-up records and GL state itself.
-TOffscreenResult RunOffscreenBench(int width, int height, int frames);
+// Renders `frames` frames of each kind per view, the three kinds in turn.
+// Empty when no headless context can be made.
+std::vector<TViewTiming> RunPathBench(int width, int height, int frames);
+
+// Median wall time of the program's frame from the start view, or a
+// negative value when no headless context can be made.
+double RunProgramFrameBench(int width, int height, int frames);
+
+// The middle value of a set of timings (the mean of the two middle ones for
+// an even count).
+double Median(std::vector<double> v);

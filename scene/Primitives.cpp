@@ -11,14 +11,26 @@
 // is the matrix each primitive leaves behind. Nothing is cached: every call
 // issues its tiles again in immediate mode.
 //
+// Tiles that cannot produce a pixel are left out (TileVisibility.h): a whole
+// grid, then a row, then a tile is tested against the clip volume, and only
+// when all of its corners lie outside one plane is it skipped. The running
+// offset still takes every step, so each tile that is drawn is drawn with the
+// very vertices, normal, order and begin/end pair it has without skipping.
+// Within a grid, runs of tiles that GL has to clip and runs it has not are
+// ended by an empty GL_POINTS begin/end, which keeps a still view still (see
+// TGridDrawer).
+//
 // Limits: counts beyond the 32-bit range are not meaningful here; DrawFloorGrid
 // clamps its rounded counts to that range.
 #include "scene/Primitives.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "scene/TileVisibility.h"
 
 namespace {
 
@@ -52,6 +64,156 @@ void EmitTile(const TTileShape& t, const TOffset& o)
         glVertex3f(o.X + c[0], o.Y + c[1], o.Z + c[2]);
     glEnd();
 }
+
+// Draws the tiles of one grid, leaving out those that cannot produce a pixel
+// and keeping apart, in separate draws, the tiles GL will clip and those it
+// will not.
+//
+// Why the separation: Mesa's llvmpipe splits a quad along one diagonal when
+// the draw it arrives in holds no vertex that needs clipping, and along the
+// other diagonal when it does (the whole draw then goes through its clipping
+// stage). Immediate-mode vertices collect in a 512 KB buffer that carries on
+// from frame to frame, and wherever it fills up it splits a batch in two, at
+// a different tile in every frame. A tile that shares a batch with a clipped
+// tile thus changed its diagonal from frame to frame, which moved the depth
+// and colour of pixels along that diagonal and decided z-fights between
+// coplanar faces differently: a still view shimmered. An empty GL_POINTS
+// begin/end pair ends a draw without any state change, so runs of tiles
+// wholly inside the clip volume and runs of tiles that get clipped are drawn
+// apart, and a tile that touches a plane within the margin (where GL may
+// decide either way) is drawn on its own. Each tile's diagonal then depends
+// only on the tile, in every frame, with or without skipping.
+//
+// The grid's tile c of row r sits near r * RowAdvance + (c + First) *
+// TileStep; the loops add their steps in single precision, so the grid and
+// row boxes are widened by a margin that covers that drift, while each tile
+// is classified at the corners it is emitted with.
+class TGridDrawer {
+public:
+    TGridDrawer(const TTileShape& tile, const TStep& tileStep, const TStep& rowAdvance, int64_t rows,
+                int64_t perRow, int64_t first)
+        : Tile_(tile), TileStep_(tileStep), PerRow_(perRow), First_(first)
+    {
+        // While a display list is compiled the matrix calls are recorded, not
+        // applied, so the current matrices say nothing about the tiles: the
+        // list gets every tile, in one run.
+        GLint list = 0;
+        glGetIntegerv(GL_LIST_INDEX, &list);
+        Active_ = rows > 0 && perRow > 0 && list == 0;
+        if (!Active_)
+            return;
+        Volume_.LoadFromGL();
+        for (int i = 0; i < 3; ++i) {
+            ShapeLo_[i] = ShapeHi_[i] = tile.Corner[0][i];
+            for (const auto& c : tile.Corner) {
+                ShapeLo_[i] = std::min(ShapeLo_[i], static_cast<double>(c[i]));
+                ShapeHi_[i] = std::max(ShapeHi_[i], static_cast<double>(c[i]));
+            }
+        }
+        const double last = static_cast<double>(rows - 1);
+        TPoint3 lo, hi, lo2, hi2;
+        RowSpan({0, 0, 0}, lo, hi);
+        RowSpan({rowAdvance.X * last, rowAdvance.Y * last, rowAdvance.Z * last}, lo2, hi2);
+        Grid_ = Classify({std::min(lo.X, lo2.X), std::min(lo.Y, lo2.Y), std::min(lo.Z, lo2.Z)},
+                         {std::max(hi.X, hi2.X), std::max(hi.Y, hi2.Y), std::max(hi.Z, hi2.Z)}, rows * perRow);
+    }
+
+    // True when the whole grid is left out (it is then counted as skipped).
+    bool SkipGrid(int64_t tiles) const
+    {
+        if (!Active_ || Grid_ != TClipClass::Outside || !TileSkipping.On)
+            return false;
+        TileSkipping.SkippedTiles += tiles;
+        return true;
+    }
+
+    // Classifies the row whose running offset starts at rowStart.
+    void StartRow(const TOffset& rowStart)
+    {
+        if (!Active_ || Grid_ != TClipClass::Crossing) {
+            Row_ = Grid_;
+            return;
+        }
+        TPoint3 lo, hi;
+        RowSpan({rowStart.X, rowStart.Y, rowStart.Z}, lo, hi);
+        Row_ = Classify(lo, hi, PerRow_);
+        if (Row_ == TClipClass::Outside && TileSkipping.On)
+            TileSkipping.SkippedTiles += PerRow_;
+    }
+
+    // Draws, skips or separates the tile at offset o of the current row.
+    void Tile(const TOffset& o)
+    {
+        if (!Active_) {
+            EmitTile(Tile_, o);
+            return;
+        }
+        if (Row_ == TClipClass::Outside && TileSkipping.On)
+            return;  // counted with its row
+        const TClipClass c = Row_ == TClipClass::Crossing ? TileClass(o) : Row_;
+        if (c == TClipClass::Outside && TileSkipping.On) {
+            ++TileSkipping.SkippedTiles;
+            return;
+        }
+        // A tile wholly outside that is drawn all the same gets clipped, like a crossing one.
+        const TClipClass run = c == TClipClass::Outside ? TClipClass::Crossing : c;
+        if (Drawn_ && (run != Run_ || run == TClipClass::Marginal)) {
+            glBegin(GL_POINTS);  // ends the draw: see the class comment
+            glEnd();
+        }
+        Drawn_ = true;
+        Run_ = run;
+        EmitTile(Tile_, o);
+    }
+
+private:
+    // The tile's corners exactly as EmitTile computes them.
+    TClipClass TileClass(const TOffset& o) const
+    {
+        TPoint3 corner[4];
+        for (int k = 0; k < 4; ++k)
+            corner[k] = {o.X + Tile_.Corner[k][0], o.Y + Tile_.Corner[k][1], o.Z + Tile_.Corner[k][2]};
+        return Volume_.Quad(corner);
+    }
+
+    // The box of the row whose running offset starts at `start`.
+    void RowSpan(const TPoint3& start, TPoint3& lo, TPoint3& hi) const
+    {
+        const double firstK = static_cast<double>(First_), lastK = static_cast<double>(First_ + PerRow_ - 1);
+        const double a[3] = {start.X + TileStep_.X * firstK, start.Y + TileStep_.Y * firstK,
+                             start.Z + TileStep_.Z * firstK};
+        const double b[3] = {start.X + TileStep_.X * lastK, start.Y + TileStep_.Y * lastK,
+                             start.Z + TileStep_.Z * lastK};
+        double l[3], h[3];
+        for (int i = 0; i < 3; ++i) {
+            l[i] = std::min(a[i], b[i]) + ShapeLo_[i];
+            h[i] = std::max(a[i], b[i]) + ShapeHi_[i];
+        }
+        lo = {l[0], l[1], l[2]};
+        hi = {h[0], h[1], h[2]};
+    }
+
+    // The box widened by the drift of `steps` single-precision additions,
+    // each off by at most half a unit in the last place of the sum.
+    TClipClass Classify(TPoint3 lo, TPoint3 hi, int64_t steps) const
+    {
+        const double largest = std::max({std::fabs(lo.X), std::fabs(lo.Y), std::fabs(lo.Z), std::fabs(hi.X),
+                                         std::fabs(hi.Y), std::fabs(hi.Z)});
+        const double m = (1e-4 + 1e-7 * static_cast<double>(steps)) * (1 + largest);
+        return Volume_.Box({lo.X - m, lo.Y - m, lo.Z - m}, {hi.X + m, hi.Y + m, hi.Z + m});
+    }
+
+    const TTileShape& Tile_;
+    TStep TileStep_;
+    int64_t PerRow_, First_;
+    TClipVolume Volume_;
+    double ShapeLo_[3] = {}, ShapeHi_[3] = {};
+    bool Active_ = false;
+    TClipClass Grid_ = TClipClass::Crossing;
+    TClipClass Row_ = TClipClass::Crossing;
+    bool Drawn_ = false;                   // a tile of this grid has been emitted
+    TClipClass Run_ = TClipClass::Inside;  // the run that tile belongs to
+};
 
 // The geometry of one face code: start offset, tile shape and the steps.
 struct TFaceLayout {
@@ -110,13 +272,21 @@ void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
     TFaceLayout f;
     if (LayoutOf(Face, PerRow, TileSize, f)) {
         glTranslatef(f.Start.X, f.Start.Y, f.Start.Z);
-        TOffset o;
-        for (int32_t r = 0; r < Rows; ++r) {
-            for (int32_t c = 0; c < PerRow; ++c) {
-                EmitTile(f.Tile, o);
-                o.Add(f.TileStep);
+        // One row moves the offset PerRow tile steps and then the row step.
+        const float per = static_cast<float>(PerRow);
+        const TStep advance{f.TileStep.X * per + f.RowStep.X, f.TileStep.Y * per + f.RowStep.Y,
+                            f.TileStep.Z * per + f.RowStep.Z};
+        TGridDrawer grid(f.Tile, f.TileStep, advance, Rows, PerRow, 0);
+        if (!grid.SkipGrid(static_cast<int64_t>(Rows) * PerRow)) {
+            TOffset o;
+            for (int32_t r = 0; r < Rows; ++r) {
+                grid.StartRow(o);
+                for (int32_t c = 0; c < PerRow; ++c) {
+                    grid.Tile(o);
+                    o.Add(f.TileStep);
+                }
+                o.Add(f.RowStep);
             }
-            o.Add(f.RowStep);
         }
     }
     glPopMatrix();
@@ -131,12 +301,21 @@ void DrawFloorGrid(float TileSize, float Rows, float PerRow)
     const TTileShape tile{{0, 1, 0}, {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}};
     const TStep tileStep{TileSize, 0, 0};
     const TStep rowStep{-TileSize * PerRow, 0, TileSize};  // the unrounded PerRow
+    const int64_t perRow = RoundHalfEven(PerRow);
+    const float per = static_cast<float>(perRow);
+    const TStep advance{tileStep.X * per + rowStep.X, 0, rowStep.Z};
+    // This grid steps before each tile, not after: tile c of a row sits c + 1 steps in.
+    TGridDrawer grid(tile, tileStep, advance, rows, perRow, 1);
+    const bool skipped = grid.SkipGrid(rows * perRow);
     TOffset o;
     for (int64_t r = 0; r < rows; ++r) {
-        const int64_t perRow = RoundHalfEven(PerRow);
+        // A skipped grid still takes every step: it leaves the matrix moved by all of them.
+        if (!skipped)
+            grid.StartRow(o);
         for (int64_t c = 0; c < perRow; ++c) {
-            o.Add(tileStep);  // this grid steps before each tile, not after
-            EmitTile(tile, o);
+            o.Add(tileStep);
+            if (!skipped)
+                grid.Tile(o);
         }
         o.Add(rowStep);
     }

@@ -3,7 +3,9 @@
 // bases are glutSolidCube (our own routine, not freeglut's).
 //
 // All of these are called only while a frame is drawn, on the window thread,
-// and set no colour: each tile takes the current colour.
+// and set no colour: each tile takes the current colour. The two tiling
+// primitives leave out the tiles that lie wholly outside the clip volume of
+// the current matrices (see TileVisibility.h, which also holds the switch).
 #pragma once
 
 #include <cstdint>

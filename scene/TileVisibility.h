@@ -1,0 +1,55 @@
+// Which tiles can produce a pixel, and which ones the GL implementation will
+// have to clip: the clip volume of the current projection and model-view
+// matrices, as six linear plane functions of a point in the model-view's
+// coordinates, evaluated in double precision.
+//
+// A point p is inside the clip volume when every plane function is >= 0
+// (-w <= x, y, z <= w in clip coordinates). A point is "clearly" inside or
+// outside a plane when its value is beyond a margin far larger than the
+// single-precision rounding GL itself applies; a box or quad is reported
+// outside only when all of its points lie clearly outside the same plane,
+// so anything on or near a boundary counts as visible.
+#pragma once
+
+#include <cstdint>
+
+struct TPoint3 {
+    double X, Y, Z;
+};
+
+// Where a box or a quad lies. Inside: every point clearly inside every
+// plane. Outside: every point clearly outside one plane (nothing of it can
+// reach the screen). Crossing: neither, but some point is clearly outside a
+// plane, so GL clips it. Marginal: neither, and no point clearly outside any
+// plane (some point sits on a plane within the margin).
+enum class TClipClass { Inside, Outside, Crossing, Marginal };
+
+class TClipVolume {
+public:
+    // Reads the current projection and model-view matrices from GL.
+    void LoadFromGL();
+    // For tests: the planes of one combined (projection x model-view)
+    // matrix, column-major as GL stores it.
+    void LoadMatrix(const double m[16]);
+
+    // Inside or Outside for an axis-aligned box when it is wholly so,
+    // otherwise Crossing (the box is not classified further).
+    TClipClass Box(const TPoint3& lo, const TPoint3& hi) const;
+    TClipClass Quad(const TPoint3 (&corner)[4]) const;
+
+private:
+    struct TPlane {
+        double A[3];
+        double B;
+    };
+    TPlane Planes_[6] = {};
+};
+
+// The record of tile skipping, written only by the thread that draws (the
+// window thread) while a frame is drawn, and by tests and the benchmark
+// between frames.
+struct TTileSkipping {
+    bool On;              // the program always skips; tests and the benchmark switch it off
+    int64_t SkippedTiles; // tiles left out since the last reset
+};
+extern TTileSkipping TileSkipping;
