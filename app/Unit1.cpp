@@ -36,14 +36,12 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-constexpr int kStatusBarHeight = 19;
 constexpr int kButtonWidth = 337;
 constexpr int kButtonHeight = 25;
 // Where the window goes when the user leaves the full-screen state.
 constexpr int kRestoredLeft = 27;
 constexpr int kRestoredTop = 94;
 constexpr int kRestoredClientSize = 500;
-TPoint FromQPoint(const QPoint& p) { return {p.x(), p.y()}; }
 }  // namespace
 
 void PrepareApplication()
@@ -268,12 +266,6 @@ void TForm1::resizeEvent(QResizeEvent* e)
     FormResize();
 }
 
-void TForm1::PlaceStatusBar()
-{
-    SB1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
-    SB1Panel->setGeometry(2, 0, width() - 4, kStatusBarHeight);
-}
-
 void TForm1::FormResize()
 {
     RequestRepaint();
@@ -349,86 +341,4 @@ void TForm1::FrameSwapped()
 {
     UpdateFpsCounter(FpsCounter, TickCountMs());
     Button4->setText(QString::fromStdString(FpsReadout(FpsCounter.FramesPerSecond)));
-}
-
-void TForm1::CloseMainWindow()
-{
-    close();
-}
-
-QWidget* TForm1::Monitor(int index) const
-{
-    QWidget* const monitors[kMonitorCount] = {SB1, Button1, Button2, Button3, Button4};
-    return monitors[index];
-}
-
-bool TForm1::MonitorVisible(int index) const
-{
-    return Monitor(index)->isVisible();
-}
-
-void TForm1::SetMonitorVisible(int index, bool visible)
-{
-    Monitor(index)->setVisible(visible);
-    // A hidden native child window takes back its old size from the window
-    // system, so the bar is placed again each time it appears.
-    if (visible && index == 0)
-        PlaceStatusBar();
-}
-
-void TForm1::ShowModalMessage(const std::string& text)
-{
-    QString shown = QString::fromStdString(text);
-    shown.replace("\r\n", "\n");
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), shown,
-                    QMessageBox::Ok, this);
-    // Nothing activates a window by itself without a window manager: take
-    // the focus so Return closes the box, and give it back afterwards, which
-    // is the re-activation that sends E and Backspace again.
-    QTimer::singleShot(0, &box, [&box] {
-        box.raise();
-        box.activateWindow();
-    });
-    box.exec();
-    activateWindow();
-    // The box took the mouse events meant for the window, a re-centring's
-    // own among them: start again from where the pointer is.
-    ResyncLookReference(FromQPoint(QCursor::pos()), FromQPoint(mapToGlobal(QPoint(0, 0))));
-}
-
-void TForm1::SetSmoothing(bool on)
-{
-    if (!GLView->context())
-        return;  // InitializeGL applies the switch once the context exists
-    GLView->makeCurrent();
-    SetPolygonAndLineSmoothing(on);
-    GLView->doneCurrent();
-}
-
-void TForm1::RequestRepaint()
-{
-    // One queued request at a time: they merge into one paint anyway, and the
-    // tick must not flood the window thread's queue while a frame is slow.
-    if (repaintQueued_.exchange(true))
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        repaintQueued_ = false;
-        if (GLView)
-            GLView->update();
-    }, Qt::QueuedConnection);
-}
-
-void TForm1::RecentreCursor(int cx, int cy)
-{
-    // The cursor is moved on the window thread: QCursor::setPos is not
-    // thread-safe, and moving it from the tick thread lost most of the user's
-    // own mouse movements while a frame was painting. The look reference
-    // follows when the move's own event arrives (see navigation/Recentre.h).
-    QMetaObject::invokeMethod(this, [this, cx, cy] {
-        if (!appActive_ || !isVisible())
-            return;
-        RecentrePointer({cx, cy}, FromQPoint(mapToGlobal(QPoint(0, 0))), TickCountMs(),
-                        [] { return FromQPoint(QCursor::pos()); },
-                        [](int x, int y) { QCursor::setPos(x, y); });
-    }, Qt::QueuedConnection);
 }

@@ -53,9 +53,9 @@ public:
     void RequestRepaint() override;  // also safe from the tick thread
 
     // TTickHost, any thread.
-    int ScreenWidth() const override { return screenWidth_; }
-    int ScreenHeight() const override { return screenHeight_; }
-    bool ApplicationActive() const override { return appActive_; }
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    bool ApplicationActive() const override;
     void RecentreCursor(int cx, int cy) override;
 
     QFrame* SB1;        // the status bar
