@@ -1,8 +1,8 @@
 // Walking and climbing: held-key flags and step vectors, and the motion step
 // the tick applies.
 //
-// MovementKeyDown/Up and ApplyMotion take NavLock themselves; the "Locked"
-// functions expect the caller to hold it.
+// StartWalking, StopWalking, SuspendWalking, ResumeWalking and ApplyMotion
+// take NavLock themselves; the "Locked" functions expect the caller to hold it.
 #pragma once
 
 #include <cstdint>

@@ -21,7 +21,7 @@ Look Direction(const TCamera& c)
     return {c.CenterX - c.EyeX, c.CenterY - c.EyeY, c.CenterZ - c.EyeZ};
 }
 
-const TCamera kStart = {0.1, 3, 1, -0.3, 4, -2, 0, 1, 0};
+const TCamera kStart = kStartCamera;
 
 TEST(CameraPathTest, HasTheViewsAUserReaches)
 {

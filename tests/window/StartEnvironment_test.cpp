@@ -2,28 +2,14 @@
 // no runtime directory set (root, a bare X server) and in what looks like a
 // Wayland session. Either way it opens its window on the X display and says
 // nothing on the console.
-#include <gtest/gtest.h>
+#include "tests/window/WindowHarness.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <cstdio>
 #include <string>
 
 namespace {
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe))
-        out += buf;
-    pclose(pipe);
-    return out;
-}
 
 TEST(StartEnvironment, QuietOnXInEverySession)
 {
@@ -47,11 +33,7 @@ TEST(StartEnvironment, QuietOnXInEverySession)
         program.start(STREETSCENE_EXE, {});
         ASSERT_TRUE(program.waitForStarted(5000));
 
-        const std::string pid = std::to_string(program.processId());
-        const std::string window =
-            Output("timeout 10 xdotool search --sync --onlyvisible --pid " + pid + " --name '^Form1$'");
-        EXPECT_FALSE(window.empty()) << "no window on the X display";
-        QThread::msleep(1000);
+        EXPECT_FALSE(WaitForFocusedForm(program.processId()).empty()) << "no focused window on the X display";
         ASSERT_EQ(std::system("xdotool key Escape"), 0);
         if (!program.waitForFinished(5000)) {
             program.kill();

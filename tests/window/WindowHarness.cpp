@@ -5,12 +5,14 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "app/core/Tick.h"
-#include "lighting/LightRig.h"
 #include "commands/ProgramState.h"
+#include "lighting/LightRig.h"
 #include "scene/Frame.h"
 
 std::future<int> XdotoolAsync(const std::string& args)
@@ -53,16 +55,36 @@ std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> 
     return done;
 }
 
-bool WindowManagerRunning()
+std::string Capture(const std::string& command)
 {
     std::string out;
-    if (FILE* pipe = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+    if (FILE* pipe = popen(command.c_str(), "r")) {
         char buf[256];
         while (fgets(buf, sizeof buf, pipe))
             out += buf;
         pclose(pipe);
     }
-    return out.find("window id") != std::string::npos;
+    return out;
+}
+
+bool WindowManagerRunning()
+{
+    return Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+}
+
+std::string WaitForFocusedForm(qint64 pid)
+{
+    std::string window =
+        Capture("timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " --name '^Form1$'");
+    window = window.substr(0, window.find('\n') + 1);  // the first match: the form's own window
+    if (window.empty())
+        return {};
+    for (int i = 0; i < 200; ++i) {
+        if (Capture("xdotool getwindowfocus -f") == window)
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
 }
 
 QImage GrabFrame()

@@ -33,8 +33,16 @@ class QMessageBox;
 // returned flag turns true when act has run.
 std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> act);
 
+// What a shell command prints on its standard output.
+std::string Capture(const std::string& command);
+
 // Whether a window manager runs on the display (it names itself on the root window).
 bool WindowManagerRunning();
+
+// For a program started as a process: waits until its form is shown and
+// holds the keyboard focus, and returns the form's X window id ("" if it
+// never did), so that keys sent to the display reach it.
+std::string WaitForFocusedForm(qint64 pid);
 
 // The next complete frame of the GL surface.
 QImage GrabFrame();
