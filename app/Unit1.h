@@ -1,7 +1,9 @@
 // The main window TForm1 and its one instance Form1: the borderless
 // full-screen form with its GL surface, the hidden status bar and monitor
 // buttons, the popup menu, creation and teardown, and the routing of every
-// window event to the handlers of the navigation, lighting and scene code.
+// window event (its own and the GL surface's signals) to the commands and the
+// look model. What it offers the commands and the tick (TCommandHost,
+// TTickHost) is defined in FormServices.cpp.
 //
 // Threads: everything here runs on the window thread except the TTickHost
 // methods, which the tick thread calls; those only read atomics and queue

@@ -2,8 +2,8 @@
 // motion state, with the one lock that guards all three.
 //
 // Ownership: written by the window thread (mouse look, look keys, key down
-// and up, the help suspension) and by the tick thread (motion step, cursor
-// re-centring). Every reader and writer on either thread holds NavLock for
+// and up, the help suspension, the pointer's re-centring) and by the tick
+// thread (motion step). Every reader and writer on either thread holds NavLock for
 // its whole read or update; nothing done under NavLock waits for the other
 // thread. Reset only by InitNavigation at window creation.
 #pragma once
