@@ -1,8 +1,10 @@
 // What the main window offers the commands and the tick: closing, the
 // monitor controls and the status bar's place, modal messages, the smoothing
 // switch, repaint requests and the pointer's re-centring (the TCommandHost
-// and TTickHost sides of TForm1). They call down into the lower layers and Qt
-// only, never back into the form's event handling.
+// and TTickHost sides of TForm1). They call down into the lower layers and Qt,
+// not into the form's handlers (a modal message's own event loop still
+// delivers events to them while it runs).
+#include <QApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
@@ -102,7 +104,9 @@ void TForm1::RecentreCursor(int cx, int cy)
     // own mouse movements while a frame was painting. The look reference
     // follows when the move's own event arrives (see navigation/Recentre.h).
     QMetaObject::invokeMethod(this, [this, cx, cy] {
-        if (!appActive_ || !isVisible())
+        // An open popup menu holds the pointer, and the move's own event
+        // would go to it: no re-centring until it closes.
+        if (!appActive_ || !isVisible() || QApplication::activePopupWidget())
             return;
         RecentrePointer({cx, cy}, FromQPoint(mapToGlobal(QPoint(0, 0))), TickCountMs(),
                         [] { return FromQPoint(QCursor::pos()); },

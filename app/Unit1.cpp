@@ -177,6 +177,15 @@ void TForm1::CreateControls()
 void TForm1::CreatePopupMenu()
 {
     PopupMenu1 = new QMenu(this);
+    // The open menu took the pointer's events: once it has let go, measure
+    // from where the pointer is.
+    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            const QPoint origin = mapToGlobal(QPoint(0, 0));
+            const QPoint p = QCursor::pos();
+            ResyncLookReference({p.x(), p.y()}, {origin.x(), origin.y()});
+        }, Qt::QueuedConnection);
+    });
     for (int i = 0; i < kMenuItemCount; ++i) {
         const TMenuItem& item = PopupMenuItems[i];
         QAction* action = PopupMenu1->addAction(QString::fromUtf8(item.Caption));

@@ -53,11 +53,14 @@ void RecentrePointer(TPoint centre, TPoint clientOrigin, uint32_t nowMs,
                      const std::function<void(int x, int y)>& warp)
 {
     std::lock_guard lock(NavLock);
-    if (!BeginWarpLocked(centre, pointerPos(), clientOrigin, nowMs))
+    const TPoint before = pointerPos();
+    if (!BeginWarpLocked(centre, before, clientOrigin, nowMs))
         return;
     warp(centre.X, centre.Y);
-    // A pointer that did not move sends no event to wait for.
-    if (pointerPos() != centre) {
+    // A pointer still where it was did not move and sends no event to wait
+    // for. One found elsewhere than the centre was moved by the hand just
+    // after the warp, whose event is on its way all the same.
+    if (pointerPos() == before) {
         RecentreState.WarpPending = false;
         RecentreState.AwaitingLastBefore = false;
         SetReferenceLocked(ClientOf(centre, clientOrigin));

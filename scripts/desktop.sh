@@ -27,7 +27,13 @@ RC
       sleep 0.1
     done
     kill "$DESKTOP_WM_PID" 2>/dev/null || true
+    DESKTOP_WM_PID=""
   done
+  if [ -z "${DESKTOP_WM_PID:-}" ]; then
+    echo "the window manager did not come up:" >&2
+    cat "$DESKTOP_DIR/openbox.log" >&2
+    return 1
+  fi
   XDG_CONFIG_HOME="$DESKTOP_DIR/config" XDG_CACHE_HOME="$DESKTOP_DIR/cache" \
     tint2 -c "$DESKTOP_DIR/tint2rc" > "$DESKTOP_DIR/tint2.log" 2>&1 &
   DESKTOP_PANEL_PID=$!

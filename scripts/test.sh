@@ -40,6 +40,7 @@ if start_desktop; then
   (cd build-test && ctest --output-on-failure -L window) || status=1
   stop_desktop
 else
+  stop_desktop
   status=1
 fi
 

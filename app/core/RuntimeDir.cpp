@@ -25,8 +25,15 @@ std::string EnsureRuntimeDir(const std::string& tmpRoot)
         return {};
     std::string dir = tmpRoot + "/runtime-" + std::to_string(geteuid());
     // mkdir may fail because it exists; either way only the check decides.
-    if (mkdir(dir.c_str(), 0700) == 0)
-        chmod(dir.c_str(), 0700);  // the umask may have taken bits away
+    mkdir(dir.c_str(), 0700);
+    // Ours, a real directory, and nobody else could write into it, but its
+    // mode is not 0700 (readable by others, or the umask took bits away):
+    // make it private rather than a new folder at every start. One that
+    // others could write into is never used.
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 0022) == 0)
+        chmod(dir.c_str(), 0700);
     if (!PrivateDirectory(dir)) {
         // Someone else's, a link, or too open: never use it, make our own.
         std::string pattern = tmpRoot + "/streetscene-runtime-XXXXXX";

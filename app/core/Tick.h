@@ -22,7 +22,8 @@ public:
     virtual int ScreenHeight() const = 0;
     // Re-centring takes the desktop's mouse; only the active application may.
     virtual bool ApplicationActive() const = 0;
-    // Put the cursor at (cx, cy) and make it the look reference.
+    // Put the cursor back at (cx, cy); the look reference follows when the
+    // move's own mouse event arrives.
     virtual void RecentreCursor(int cx, int cy) = 0;
     virtual void RequestRepaint() = 0;
 };

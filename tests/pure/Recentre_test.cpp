@@ -23,6 +23,7 @@ public:
     int warps = 0;
     bool warpWorks = true;
     bool dropWarpEvents = false;
+    int handMoveDuringWarp = 0;  // pixels the hand moves right after the warp
     uint32_t nowMs = 0;
     long travelX = 0, travelY = 0;
 
@@ -49,6 +50,8 @@ public:
             pointer = {x, y};
             if (!dropWarpEvents)
                 queued.push_back(pointer);
+            if (handMoveDuringWarp != 0)
+                UserMove(handMoveDuringWarp, 0);
         });
     }
     void Deliver(size_t n = SIZE_MAX)
@@ -154,6 +157,19 @@ TEST_F(RecentreTest, PointerThatCannotBeMovedMakesTheCentreTheReference)
     EXPECT_FALSE(RecentreState.WarpPending) << "nothing to wait for";
     EXPECT_EQ(LookState.LastMouseX, 960.0f);
     EXPECT_EQ(LookState.LastMouseY, 540.0f);
+}
+
+TEST_F(RecentreTest, HandMovingRightAfterTheWarpIsNoFailedWarp)
+{
+    FakeDesktop d;
+    for (int i = 0; i < 5; ++i)
+        d.UserMove(-10, 0);
+    d.handMoveDuringWarp = -3;  // before the pointer is read back
+    d.Recentre();
+    d.handMoveDuringWarp = 0;
+    EXPECT_TRUE(RecentreState.WarpPending) << "the warp's event is still to come";
+    d.Deliver();
+    ExpectWholeTravel(d);
 }
 
 TEST_F(RecentreTest, LostWarpEventIsGivenUpAfterTheTimeout)

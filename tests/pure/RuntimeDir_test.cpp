@@ -76,14 +76,30 @@ TEST_F(RuntimeDirTest, AnExistingPrivateDirectoryIsReused)
     EXPECT_EQ(EnsureRuntimeDir(root_), Standard());
 }
 
-TEST_F(RuntimeDirTest, AnOpenDirectoryOrALinkIsNeverUsed)
+TEST_F(RuntimeDirTest, OurReadableDirectoryIsMadePrivateAndReused)
+{
+    for (mode_t mode : {0755, 0500, 0711}) {
+        fs::remove(Standard());
+        unsetenv("XDG_RUNTIME_DIR");
+        ASSERT_EQ(mkdir(Standard().c_str(), 0700), 0);
+        ASSERT_EQ(chmod(Standard().c_str(), mode), 0);
+        EXPECT_EQ(EnsureRuntimeDir(root_), Standard()) << std::oct << mode;
+        EXPECT_EQ(Mode(Standard()), 0700u) << std::oct << mode;
+    }
+}
+
+TEST_F(RuntimeDirTest, AWritableDirectoryOrALinkIsNeverUsed)
 {
     const std::string elsewhere = root_ + "/elsewhere";
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
     const std::function<void()> setups[] = {
         [&] {
             ASSERT_EQ(mkdir(Standard().c_str(), 0700), 0);
-            ASSERT_EQ(chmod(Standard().c_str(), 0755), 0);
+            ASSERT_EQ(chmod(Standard().c_str(), 0777), 0);
+        },
+        [&] {
+            ASSERT_EQ(mkdir(Standard().c_str(), 0700), 0);
+            ASSERT_EQ(chmod(Standard().c_str(), 0720), 0);
         },
         [&] { fs::create_directory_symlink(elsewhere, Standard()); },
         [&] {

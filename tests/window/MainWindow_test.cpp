@@ -119,7 +119,9 @@ TEST_F(WindowTest, FunctionKeysWithAModifierAreNoShortcuts)
     EXPECT_EQ(SceneToggles.ShowBuildings + SceneToggles.ShowGrass + SceneToggles.ShowRoad +
                   SceneToggles.ShowKiosk, 4);
     ASSERT_EQ(Xdotool("key F3"), 0);
-    EXPECT_TRUE(WaitFor([] { return SceneToggles.ShowGrass == 0; })) << "F3 alone still is";
+    ASSERT_TRUE(WaitFor([] { return SceneToggles.ShowGrass == 0; })) << "F3 alone still is";
+    // The keys before F3 have been handled by now, so this is their verdict.
+    EXPECT_EQ(SceneToggles.ShowBuildings + SceneToggles.ShowRoad + SceneToggles.ShowKiosk, 3);
 }
 
 TEST_F(WindowTest, HShowsAndHidesTheMonitors)

@@ -146,6 +146,24 @@ TEST_F(WindowTest, SmallMoveTurnsOnceAndTheViewThenStaysStill)
     EXPECT_NEAR(after.CenterY, before.CenterY - 0.05, 1e-9);
 }
 
+// While the menu is open it holds the pointer: closing it must leave the look
+// reference where the pointer is, so the next move turns by itself alone.
+TEST_F(WindowTest, MoveAfterThePopupMenuTurnsByItselfAlone)
+{
+    SettleFacingMinusZ();
+    const TCamera start = LockedCamera();
+    // Click where the hand went, before a re-centring brings the pointer back.
+    ASSERT_EQ(Xdotool("mousemove_relative -- -200 0 click 3"), 0);
+    ASSERT_TRUE(WaitFor([] { return Form1->PopupMenu1->isVisible(); }));
+    QTest::qWait(300);  // several re-centring periods with the menu open
+    ASSERT_EQ(Xdotool("key Escape"), 0);
+    ASSERT_TRUE(WaitFor([] { return !Form1->PopupMenu1->isVisible(); }));
+    QTest::qWait(100);  // the hand moves on at once, as a user's does
+    ASSERT_EQ(Xdotool("mousemove_relative -- 10 0"), 0);
+    WaitUntilStill();
+    EXPECT_NEAR(LockedCamera().CenterX, start.CenterX - 1.0 + 0.05, 1e-9);
+}
+
 TEST_F(WindowTest, RightClickOverAMonitorOpensTheMenu)
 {
     Xdotool("key h");
@@ -164,7 +182,7 @@ TEST_F(WindowTest, RightClickOverAMonitorOpensTheMenu)
 
 TEST_F(WindowTest, LeavingFullScreenGivesTheBoundsOfCreation)
 {
-    if (!WindowManagerRunning())
+    if (!DisplayHasWindowManager())
         GTEST_SKIP() << "without a window manager nothing can leave the full-screen state";
     Form1->showNormal();
     EXPECT_TRUE(WaitFor([] { return Form1->geometry() == QRect(27, 94, 500, 500); }))
@@ -183,7 +201,7 @@ TEST_F(WindowTest, ReturnFromAnotherApplicationSendsNoActivationKeys)
     QProcess other;
     other.start("xmessage", {"-name", "streetscene-other", "-geometry", "+400+300", "another application"});
     ASSERT_TRUE(other.waitForStarted(5000));
-    const std::string focus = WindowManagerRunning() ? "windowactivate --sync" : "windowfocus --sync";
+    const std::string focus = DisplayHasWindowManager() ? "windowactivate --sync" : "windowfocus --sync";
     ASSERT_EQ(Xdotool("search --sync --classname streetscene-other " + focus), 0);
     EXPECT_TRUE(WaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
         << "the other application never took the focus";

@@ -67,7 +67,7 @@ std::string Capture(const std::string& command)
     return out;
 }
 
-bool WindowManagerRunning()
+bool DisplayHasWindowManager()
 {
     return Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
 }

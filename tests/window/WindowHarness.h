@@ -36,8 +36,9 @@ std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> 
 // What a shell command prints on its standard output.
 std::string Capture(const std::string& command);
 
-// Whether a window manager runs on the display (it names itself on the root window).
-bool WindowManagerRunning();
+// Whether a window manager runs on the display (it names itself on the root
+// window), asked with xprop, apart from the program's own check.
+bool DisplayHasWindowManager();
 
 // For a program started as a process: waits until its form is shown and
 // holds the keyboard focus, and returns the form's X window id ("" if it
