@@ -72,7 +72,7 @@ void TForm1::ShowModalMessage(const std::string& text)
     activateWindow();
     // The box took the mouse events meant for the window, a re-centring's
     // own among them: start again from where the pointer is.
-    ResyncLookReference(FromQPoint(QCursor::pos()), FromQPoint(mapToGlobal(QPoint(0, 0))));
+    ResyncToPointer();
 }
 
 void TForm1::SetSmoothing(bool on)
@@ -117,3 +117,8 @@ void TForm1::RecentreCursor(int cx, int cy)
 int TForm1::ScreenWidth() const { return screenWidth_; }
 int TForm1::ScreenHeight() const { return screenHeight_; }
 bool TForm1::ApplicationActive() const { return appActive_; }
+
+void TForm1::ResyncToPointer()
+{
+    ResyncLookReference(FromQPoint(QCursor::pos()), FromQPoint(mapToGlobal(QPoint(0, 0))));
+}

@@ -127,8 +127,13 @@ void TForm1::FormCreate()
         if (w && !IsPartOfThisWindow(w) && w->type() != Qt::Popup)
             otherOwnWindowWasActive_ = true;
     });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { appActive_ = state == Qt::ApplicationActive; });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        appActive_ = state == Qt::ApplicationActive;
+        // Back from another application, whose windows had the pointer's
+        // events: measure from where the pointer is now.
+        if (appActive_)
+            ResyncToPointer();
+    });
 
     // GL state waits for the context (InitializeGL); the rest in creation order.
     InitProgramState([](int x, int y) { QCursor::setPos(x, y); });
@@ -179,13 +184,8 @@ void TForm1::CreatePopupMenu()
     PopupMenu1 = new QMenu(this);
     // The open menu took the pointer's events: once it has let go, measure
     // from where the pointer is.
-    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            const QPoint origin = mapToGlobal(QPoint(0, 0));
-            const QPoint p = QCursor::pos();
-            ResyncLookReference({p.x(), p.y()}, {origin.x(), origin.y()});
-        }, Qt::QueuedConnection);
-    });
+    connect(PopupMenu1, &QMenu::aboutToHide, this,
+            [this] { QMetaObject::invokeMethod(this, &TForm1::ResyncToPointer, Qt::QueuedConnection); });
     for (int i = 0; i < kMenuItemCount; ++i) {
         const TMenuItem& item = PopupMenuItems[i];
         QAction* action = PopupMenu1->addAction(QString::fromUtf8(item.Caption));

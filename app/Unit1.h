@@ -86,6 +86,9 @@ private:
     void CreatePopupMenu();
     void PlaceStatusBar();
     void FrameSwapped();
+    // Another window had the pointer's events (a message box, the menu,
+    // another application): the pointer's position becomes the reference.
+    void ResyncToPointer();
     QWidget* Monitor(int index) const;
     bool IsPartOfThisWindow(const QWindow* window) const;
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "lighting/LightRig.h"
+#include "navigation/Look.h"
 #include "navigation/Navigation.h"
 #include "navigation/Recentre.h"
 
@@ -215,6 +216,12 @@ TEST_F(WindowTest, ReturnFromAnotherApplicationSendsNoActivationKeys)
     EXPECT_TRUE(Form1->Button4->isVisible());
     other.kill();
     other.waitForFinished(2000);
+
+    // And the view takes up the hand's movement where it is, without a jump.
+    const TCamera before = LockedCamera();
+    ASSERT_EQ(Xdotool("mousemove_relative -- 10 0"), 0);
+    WaitUntilStill();
+    EXPECT_NEAR(LockedCamera().CenterX - before.CenterX, 0.05 * LookSnapshot().mnojX1, 1e-9);
 }
 
 }  // namespace
