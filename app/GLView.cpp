@@ -14,7 +14,11 @@ TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit)
 
 void TGLView::initializeGL() { emit ContextReady(); }
 
-void TGLView::paintGL()
+void TGLView::paintGL() { PaintFrame(); }
+
+// The frame of each paint request up to the swap, which Qt makes when this
+// returns; the form counts the frame on frameSwapped.
+void TGLView::PaintFrame()
 {
     const qreal ratio = devicePixelRatio();
     const TFrameOutcome outcome = RenderFrame(static_cast<int>(width() * ratio),
