@@ -28,7 +28,6 @@
 #include "commands/ProgramState.h"
 #include "commands/Readouts.h"
 #include "commands/VirtualKeys.h"
-#include "lighting/LightRig.h"
 #include "navigation/Look.h"
 #include "navigation/Recentre.h"
 #include "scene/Frame.h"

@@ -98,10 +98,11 @@ const std::span<const TKeyCommand> KeyCommands{kKeyTable};
 
 void FormKeyDown(TCommandHost& host, uint16_t Key)
 {
-    for (TKeyStage stage : {kClose, kSun, kMain, kKeypad})
-        for (const TKeyCommand& c : KeyCommands)
-            if (c.Key == Key && c.Stage == stage && c.Press)
-                c.Press(host);
+    // A key has one row, so its stage needs no ordering here; the menu's
+    // shortcut rows have no press of their own.
+    for (const TKeyCommand& c : KeyCommands)
+        if (c.Key == Key && c.Press)
+            c.Press(host);
     host.RequestRepaint();  // whatever the key
 }
 

@@ -4,7 +4,6 @@
 #include "commands/KeyTable.h"
 #include "lighting/LightRig.h"
 #include "navigation/Look.h"
-#include "navigation/Recentre.h"
 #include "scene/SceneState.h"
 
 void InitProgramState(const std::function<void(int x, int y)>& moveCursor)
@@ -17,7 +16,6 @@ void InitProgramState(const std::function<void(int x, int y)>& moveCursor)
 void ResetProgramState()
 {
     ResetNavigationRecords();
-    ResetRecentreState();
     ResetLightRig();
     ResetFrameRecords();
     ResetCommandState();

@@ -92,9 +92,3 @@ void ResyncLookReference(TPoint pointer, TPoint clientOrigin)
     std::lock_guard lock(NavLock);
     ResyncLocked(pointer, clientOrigin);
 }
-
-void ResetRecentreState()
-{
-    std::lock_guard lock(NavLock);
-    RecentreState = {};
-}

@@ -62,6 +62,3 @@ bool NoteMouseEvent(TPoint screen, TPoint client);
 // Forgets any warp in flight and takes the pointer's position as the look
 // reference: for when events may have gone elsewhere (a modal box).
 void ResyncLookReference(TPoint pointer, TPoint clientOrigin);
-
-// Program-start values.
-void ResetRecentreState();
