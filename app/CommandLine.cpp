@@ -15,11 +15,20 @@ void Print(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-TCommandLine UsageError(const QCommandLineParser& parser, const QString& line)
+// A mistake is one line naming it and where to read more, as command-line
+// tools do: the whole option list would push the line off a small terminal.
+TCommandLine UsageError(const QString& line)
 {
-    Print(stderr, "streetscene: " + line + "\n\n" + parser.helpText());
+    Print(stderr, "streetscene: " + line + "\nTry 'streetscene --help' for more information.\n");
     return {TStartAction::Exit, kExitUsage, {}};
 }
+
+const QString kExitStatuses =
+    "\nExit status:\n"
+    "  0  the window was closed (Escape, or the signals TERM, INT or HUP), or\n"
+    "     the picture, the help or the version was written\n"
+    "  1  no X display, no OpenGL context, or the picture could not be written\n"
+    "  2  an unknown option or a bad value\n";
 
 // Option name and parser of each valued snapshot option, applied to the options record.
 using ValueParser = std::string (*)(const std::string& text, TSnapshotOptions& o);
@@ -43,7 +52,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(
         "A first-person walk through a small street scene at night.\n"
         "Without options it opens the full-screen window (on X11). With --snapshot it\n"
-        "writes the view seen right after start as a PNG picture and needs no display;\n"
+        "writes the view seen right after start as a picture and needs no display;\n"
         "the other options change that picture as the keys and menu items would.");
     // Qt's own help option would also offer --help-all with Qt's options,
     // which this program does not take.
@@ -52,19 +61,28 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     parser.addOptions({
         help,
         version,
-        {"snapshot", "Render the start view without a display and write it to <file> as PNG.", "file"},
-        {"size", "Picture size in pixels (default 1920x1080).", "WxH"},
+        {"snapshot",
+         "Render the start view without a display and write it to <file>; the name's suffix chooses the "
+         "format: .png, .jpg, .jpeg, .bmp or .ppm; - writes PNG to standard output. An existing "
+         "<file> must be a regular file (not a link, folder, device, FIFO or socket).",
+         "file"},
+        {"size", "Picture size in pixels, each from 1 to what OpenGL can render (default 1920x1080).", "WxH"},
         {"view", "Look as look key 1, 2, 3, 4 or R does.", "view"},
         {"lamps", "Street lamps on (the start state) or off.", "on|off"},
-        {"sun", "Presses of 0 (brighter) or, negative, of 9 (dimmer) from the start strength.", "N"},
-        {"hide", "Hide scene groups, comma-separated: buildings, grass, road, kiosk.", "groups"},
+        {"sun",
+         QString("Presses of 0 (brighter) or, negative, of 9 (dimmer) from the start strength, from %1 to %2 "
+                 "(default 0).")
+             .arg(-kMaxSunPresses)
+             .arg(kMaxSunPresses),
+         "N"},
+        {"hide", "Hide scene groups, comma-separated, any of: buildings, grass, road, kiosk.", "groups"},
         {"smooth", "Polygon and line smoothing on, as the menu item (F6) does."},
     });
 
     if (!parser.parse(arguments))
-        return UsageError(parser, parser.errorText());
+        return UsageError(parser.errorText());
     if (parser.isSet(help)) {
-        Print(stdout, parser.helpText());
+        Print(stdout, parser.helpText() + kExitStatuses);
         return {TStartAction::Exit, 0, {}};
     }
     if (parser.isSet(version)) {
@@ -72,26 +90,26 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         return {TStartAction::Exit, 0, {}};
     }
     if (!parser.positionalArguments().isEmpty())
-        return UsageError(parser, "unexpected argument '" + parser.positionalArguments().first() + "'.");
+        return UsageError("unexpected argument '" + parser.positionalArguments().first() + "'.");
 
     TCommandLine result;
     const bool snapshot = parser.isSet("snapshot");
     for (const char* name : {"size", "view", "lamps", "sun", "hide", "smooth"})
         if (parser.isSet(name) && !snapshot)
-            return UsageError(parser, QString("--") + name + " applies only to --snapshot.");
+            return UsageError(QString("--") + name + " applies only to --snapshot.");
     if (!snapshot)
         return result;
 
     TSnapshotOptions& o = result.Snapshot;
-    o.File = parser.value("snapshot").toStdString();
-    if (o.File.empty())
-        return UsageError(parser, "--snapshot needs a file name.");
+    if (const std::string problem = ParseSnapshotFile(parser.value("snapshot").toStdString(), o.File, o.Format);
+        !problem.empty())
+        return UsageError("--snapshot: " + QString::fromStdString(problem) + ".");
     for (const ValueOption& v : kValueOptions) {
         if (!parser.isSet(v.name))
             continue;
         const std::string problem = v.parse(parser.value(v.name).toStdString(), o);
         if (!problem.empty())
-            return UsageError(parser, "--" + QString(v.name) + ": " + QString::fromStdString(problem) + ".");
+            return UsageError("--" + QString(v.name) + ": " + QString::fromStdString(problem) + ".");
     }
     o.Smooth = parser.isSet("smooth");
     result.Action = TStartAction::Snapshot;

@@ -1,6 +1,8 @@
 // The snapshot command; see Snapshot.h.
 #include "app/Snapshot.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -8,6 +10,10 @@
 
 #include <GL/gl.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -87,7 +93,30 @@ QImage ImageFromGL(const std::vector<unsigned char>& rgb, int width, int height)
     return image;
 }
 
-// A missing or unusable folder is reported before any rendering.
+// What sits under a name that is not a regular file, for the refusal.
+const char* KindOfSpecialFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder";
+    if (S_ISLNK(mode))
+        return "it is a symbolic link (name the file it points to instead)";
+    if (S_ISCHR(mode))
+        return "it is a character device";
+    if (S_ISBLK(mode))
+        return "it is a block device";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO";
+    if (S_ISSOCK(mode))
+        return "it is a socket";
+    return "it is not a regular file";
+}
+
+// The picture replaces only a regular file of the user's, or takes a name
+// that is free. Writing beside and renaming over a device, a FIFO, a socket
+// or a folder would put a plain file where they were; a symbolic link is
+// refused rather than followed, so that a link planted in a shared folder
+// (such as /tmp) cannot steer the picture over a file it points at. Checked
+// before rendering and again just before the rename.
 std::string TargetProblem(const QString& file)
 {
     const QFileInfo target(file);
@@ -97,22 +126,53 @@ std::string TargetProblem(const QString& file)
         return "cannot write " + name + ": the folder '" + folder.filePath().toStdString() + "' does not exist";
     if (!folder.isDir())
         return "cannot write " + name + ": '" + folder.filePath().toStdString() + "' is not a folder";
-    if (target.isDir())
-        return "cannot write " + name + ": it is a folder";
+    struct stat st {};
+    if (lstat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return "cannot write " + name + ": " + KindOfSpecialFile(st.st_mode);
     return {};
+}
+
+// Standard output takes the whole picture at once, after it was encoded.
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+int WriteToStandardOutput(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return Fail("cannot encode the picture: " + writer.errorString().toStdString());
+    if (!WriteAll(STDOUT_FILENO, bytes))
+        return Fail(std::string("cannot write the picture to standard output: ") + std::strerror(errno));
+    return 0;
 }
 
 }  // namespace
 
 int RunSnapshot(const TSnapshotOptions& o)
 {
+    const bool toStandardOutput = o.File == "-";
     const QString file = QString::fromStdString(o.File);
-    if (const std::string problem = TargetProblem(file); !problem.empty())
-        return Fail(problem);
+    if (!toStandardOutput)
+        if (const std::string problem = TargetProblem(file); !problem.empty())
+            return Fail(problem);
     // The picture goes to a temporary file beside the target; nothing
     // appears under the target's name unless the whole picture was written.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!toStandardOutput && !out.open(QIODevice::WriteOnly))
         return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());
 
     HeadlessGL gl(o.Width, o.Height);
@@ -133,9 +193,14 @@ int RunSnapshot(const TSnapshotOptions& o)
     if (image.isNull())
         return Fail("cannot hold a picture of " + std::to_string(o.Width) + "x" + std::to_string(o.Height) +
                     " pixels in memory");
-    QImageWriter writer(&out, "png");
+    if (toStandardOutput)
+        return WriteToStandardOutput(image);
+    QImageWriter writer(&out, PictureFormatName(o.Format));
     if (!writer.write(image))
         return Fail("cannot write '" + o.File + "': " + writer.errorString().toStdString());
+    // The target may have changed while the picture was made.
+    if (const std::string problem = TargetProblem(file); !problem.empty())
+        return Fail(problem);
     if (!out.commit())
         return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());
     return 0;
