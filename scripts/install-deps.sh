@@ -10,8 +10,9 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   googletest libgtest-dev
-  libxcb1-dev librsvg2-bin
+  libxcb1-dev libxcb-xinput-dev libxcb-randr0-dev pkg-config librsvg2-bin
   xvfb xdotool x11-utils fonts-dejavu-core openbox tint2
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils
   desktop-file-utils man-db dpkg-dev
 )
 

@@ -32,7 +32,7 @@ TCamera LockedCamera()
 bool WarpInFlight()
 {
     std::lock_guard lock(NavLock);
-    return RecentreState.WarpPending;
+    return RecentreState.PendingCount > 0;
 }
 
 QPoint ScreenCentre()
