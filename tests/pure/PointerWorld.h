@@ -105,6 +105,20 @@ public:
         return true;
     }
 
+    // Round trips: the server answers after every request sent before.
+    TPoint QueryPointer()
+    {
+        while (ProcessRequest()) {
+        }
+        return pointer;
+    }
+    TRect QueryForm()
+    {
+        while (ProcessRequest()) {
+        }
+        return form;
+    }
+
     // ---- the hand
     void HandMove(int dx, int dy) { MovePointer({pointer.X + dx, pointer.Y + dy}, true); }
     void RightClick() { SendInput(TWorldEvent::RightPress); }

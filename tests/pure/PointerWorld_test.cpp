@@ -39,8 +39,8 @@ public:
         const TWarp warp = [this](TPoint target) { return world_.Request(TRequest::Warp, target); };
         if (RecentreState.Started) {
             RecentreAt(world_.Centre(), warp);
-        } else if (world_.form == world_.Primary()) {
-            StartPointerHold(world_.Centre(), {world_.form.X, world_.form.Y}, [&](TPoint target) {
+        } else if (const TRect form = world_.QueryForm(); form == world_.Primary()) {
+            StartPointerHold(world_.Centre(), {form.X, form.Y}, [&](TPoint target) {
                 world_.startSeq = warp(target);
                 return world_.startSeq;
             });

@@ -1,0 +1,163 @@
+// The pointer bookkeeping on small hand-made event streams, each showing one
+// way the pointer world can interleave: events queued across a warp, a hand
+// passing through the centre just before it, the menu's grab, the focus
+// leaving while the pointer stays over the form, the start, and sequence
+// numbers wrapping. The random model is in PointerWorld_test.cpp.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "navigation/Look.h"
+#include "navigation/Navigation.h"
+#include "navigation/Recentre.h"
+
+namespace {
+
+constexpr TPoint kCentre{960, 540};
+using K = TPointerEventKind;
+
+class RecentreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetNavigationRecords();
+        InitNavigation([](int, int) {});
+        Camera.CenterX = Camera.EyeX;  // along -Z, level: the look model is linear here
+        Camera.CenterY = Camera.EyeY;
+        start_ = Camera;
+        NoteFocus(true);
+    }
+    // A warp request: the next sequence number.
+    uint32_t Warp(TPoint target)
+    {
+        warps_.push_back(target);
+        return ++seq_;
+    }
+    TWarp WarpFn()
+    {
+        return [this](TPoint t) { return Warp(t); };
+    }
+    void Start(TPoint origin = {0, 0})
+    {
+        StartPointerHold(kCentre, origin, WarpFn());
+        Event(K::Motion, seq_, kCentre);  // the start warp's own event
+    }
+    // One event as the program reads it; counted ones go to the look rule.
+    void Event(K kind, uint32_t seq, TPoint root, bool overForm = true)
+    {
+        if (const auto client = NotePointerEvent({kind, seq, root, overForm}))
+            MouseLook(client->X, client->Y);
+    }
+    // How far the view turned, in pixels of the look model.
+    double TurnedX() const { return (Camera.CenterX - start_.CenterX) * 200; }
+    double TurnedY() const { return -(Camera.CenterY - start_.CenterY) * 200; }
+
+    uint32_t seq_ = 500;
+    std::vector<TPoint> warps_;
+    TCamera start_{};
+};
+
+TEST_F(RecentreTest, EventsQueuedAcrossAWarpAreMeasuredFromWhereEachBegan)
+{
+    Start();
+    const uint32_t before = seq_;
+    ASSERT_FALSE(RecentreAt(kCentre, WarpFn())) << "already at the centre";
+    Event(K::Motion, before, {950, 540});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    // Queued before the server did the warp: from the last event.
+    Event(K::Motion, before, {940, 540});
+    Event(K::Motion, before, {960, 540});  // the hand passes through the centre
+    Event(K::Motion, before, {955, 545});
+    // After it: from the centre, whether the warp's own event came or not.
+    Event(K::Motion, seq_, {957, 541});
+    EXPECT_NEAR(TurnedX(), -10 - 10 + 20 - 5 - 3, 1e-9);
+    EXPECT_NEAR(TurnedY(), 5 + 1, 1e-9);
+    EXPECT_EQ(RecentreState.PendingCount, 0);
+}
+
+TEST_F(RecentreTest, TravelWhileTheMenuGrabsThePointerDoesNotCount)
+{
+    Start();
+    Event(K::Motion, seq_, {965, 540});
+    // The menu opens: the form sees the pointer leave, the menu gets the motion.
+    Event(K::Leave, seq_, {965, 540});
+    Event(K::Enter, seq_, {965, 540}, false);
+    Event(K::Motion, seq_, {1085, 612}, false);
+    // Closed with Escape: the pointer comes back to the form where it stands.
+    Event(K::Leave, seq_, {1085, 612}, false);
+    Event(K::Enter, seq_, {1085, 612});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    Event(K::Motion, seq_, kCentre);  // the warp's own event
+    Event(K::Motion, seq_, {970, 540});
+    EXPECT_NEAR(TurnedX(), 5 + 10, 1e-9);
+    EXPECT_NEAR(TurnedY(), 0, 1e-9);
+}
+
+TEST_F(RecentreTest, TravelWithoutTheFocusDoesNotCountAndTheReferenceFollowsThePointer)
+{
+    Start();
+    NoteFocus(false);  // another application took the focus; the pointer stays over the form
+    Event(K::Motion, seq_, {1200, 700});
+    NoteFocus(true);
+    Event(K::Motion, seq_, {1210, 690});
+    EXPECT_NEAR(TurnedX(), 10, 1e-9);
+    EXPECT_NEAR(TurnedY(), -10, 1e-9);
+}
+
+TEST_F(RecentreTest, NothingCountsBeforeTheWindowFirstTakesThePointer)
+{
+    Event(K::Motion, seq_, {300, 200});
+    Event(K::Motion, seq_, {370, 210});  // over the restored bounds, before covering the monitor
+    EXPECT_FALSE(RecentreAt(kCentre, WarpFn())) << "no re-centring before the start";
+    StartPointerHold(kCentre, {1920, 0}, WarpFn());
+    Event(K::Motion, seq_ - 1, {380, 210});  // still from before the start's warp
+    Event(K::Motion, seq_, {kCentre.X + 4, kCentre.Y});
+    EXPECT_NEAR(TurnedX(), 4, 1e-9);
+    EXPECT_NEAR(TurnedY(), 0, 1e-9);
+    EXPECT_EQ(LookState.LastMouseX, static_cast<float>(kCentre.X + 4 - 1920)) << "client pixels";
+}
+
+TEST_F(RecentreTest, SequenceNumbersThatWrapStillOrderTheWarps)
+{
+    seq_ = 0xFFFFFFFEu;
+    Start();
+    Event(K::Motion, seq_, {950, 530});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    ASSERT_EQ(seq_, 0u);
+    Event(K::Motion, 0xFFFFFFFFu, {945, 530});  // before the warp
+    Event(K::Motion, 0u, {961, 541});           // after it
+    EXPECT_NEAR(TurnedX(), -10 - 5 + 1, 1e-9);
+    EXPECT_NEAR(TurnedY(), -10 + 1, 1e-9);
+}
+
+TEST_F(RecentreTest, ANewCentreWarpsAgainAndAnOriginChangeMovesTheReference)
+{
+    Start();
+    Event(K::Motion, seq_, {980, 540});
+    const TPoint newCentre{2880, 940};  // the primary moved to (1920, 400)
+    ASSERT_TRUE(RecentreAt(newCentre, WarpFn()));
+    SetClientOrigin({1920, 400});
+    EXPECT_EQ(LookState.LastMouseX, 980.0f - 1920) << "same pointer, new client origin";
+    EXPECT_FALSE(RecentreAt(newCentre, WarpFn())) << "that warp is still on its way";
+    Event(K::Motion, seq_, {2881, 940});
+    EXPECT_NEAR(TurnedX(), 20 + 1, 1e-9);
+    EXPECT_EQ(warps_.back(), newCentre);
+}
+
+TEST(MonitorCentre, HalfTheSizeFromTheOriginWithHalvesToEven)
+{
+    struct Case {
+        TRect monitor;
+        TPoint centre;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, {960, 540}},
+        {{1920, 0, 1920, 1080}, {2880, 540}},
+        {{0, 400, 1366, 768}, {683, 784}},
+        {{-1280, -1024, 1365, 1023}, {-1280 + 682, -1024 + 512}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CentreOf(c.monitor), c.centre) << c.monitor.X << "," << c.monitor.Y;
+}
+
+}  // namespace
