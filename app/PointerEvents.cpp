@@ -6,6 +6,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 xcb_connection_t* Connection()
@@ -24,9 +27,30 @@ int Pixel(xcb_input_fp1616_t v)
 
 TPointerEvents::TPointerEvents(Hooks hooks) : hooks_(std::move(hooks))
 {
-    if (xcb_connection_t* c = Connection())
-        if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present)
-            inputOpcode_ = ext->major_opcode;
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return;
+    if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present)
+        inputOpcode_ = ext->major_opcode;
+    else
+        return;
+    // Qt also asks for the physical devices' own events, whose root position
+    // is the device's, not the pointer's (measured on X.Org: an XTest
+    // device's events still named where it last put the pointer after a
+    // warp). Only the master pointers' events say where the pointer is.
+    xcb_input_xi_query_device_reply_t* r = xcb_input_xi_query_device_reply(
+        c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+    if (!r)
+        return;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it))
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER)
+            masterPointers_.push_back(it.data->deviceid);
+    std::free(r);
+}
+
+bool TPointerEvents::FromMasterPointer(uint16_t device) const
+{
+    return std::find(masterPointers_.begin(), masterPointers_.end(), device) != masterPointers_.end();
 }
 
 void TPointerEvents::Focus(bool in)
@@ -62,6 +86,8 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
     switch (ge->event_type) {
     case XCB_INPUT_MOTION: {
         const auto* m = reinterpret_cast<const xcb_input_motion_event_t*>(e);
+        if (!FromMasterPointer(m->deviceid))
+            return false;
         pe = {TPointerEventKind::Motion, m->full_sequence, {Pixel(m->root_x), Pixel(m->root_y)},
               hooks_.IsFormWindow(m->event)};
         break;
@@ -69,6 +95,8 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
     case XCB_INPUT_ENTER:
     case XCB_INPUT_LEAVE: {
         const auto* c = reinterpret_cast<const xcb_input_enter_event_t*>(e);
+        if (!FromMasterPointer(c->deviceid))
+            return false;
         pe = {ge->event_type == XCB_INPUT_ENTER ? TPointerEventKind::Enter : TPointerEventKind::Leave,
               c->full_sequence, {Pixel(c->root_x), Pixel(c->root_y)}, hooks_.IsFormWindow(c->event)};
         break;

@@ -5,13 +5,14 @@
 //
 // Limits: reads XInput 2 pointer events, which Qt 6 uses wherever the server
 // offers them (every X.Org server of the last decade); core pointer events
-// are left alone. One X screen.
+// are left alone. One X screen; master pointers as they were at start.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "navigation/Recentre.h"
 
@@ -29,9 +30,11 @@ public:
 
 private:
     void Focus(bool in);
+    bool FromMasterPointer(uint16_t device) const;
 
     Hooks hooks_;
     uint8_t inputOpcode_ = 0;  // XInput's major opcode; 0 when the server has none
+    std::vector<uint16_t> masterPointers_;
 };
 
 // Moves the pointer to a screen position in device pixels on Qt's own

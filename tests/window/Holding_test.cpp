@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lighting/LightRig.h"
@@ -84,6 +85,17 @@ private:
     QProcess process_;
     bool started_ = false;
 };
+
+// Pointer events from before the window covered its monitor, and the first
+// re-centring's, turn nothing.
+TEST_F(WindowTest, TheViewAfterStartIsTheStartView)
+{
+    EXPECT_EQ(StillnessAtTheCentre(), "");
+    const TCamera c = LockedCamera();
+    const TCamera s = kStartCamera;
+    EXPECT_EQ(std::memcmp(&c, &s, sizeof c), 0)
+        << "look-at point (" << c.CenterX << ", " << c.CenterY << ", " << c.CenterZ << ")";
+}
 
 TEST_F(WindowTest, MenuClosedWithEscapeAfterTheHandMovedOverIt)
 {

@@ -107,6 +107,31 @@ TEST_F(WindowTest, HandSweepTurnsByTheWholeTravelAndBack)
     EXPECT_EQ(back.CenterY, start.CenterY);
 }
 
+// Odd device coordinates all along: at a scale factor of 2 or 1.5 the
+// toolkit's logical positions of these points are fractions.
+TEST_F(WindowTest, OddSweepTurnsByTheWholeTravelAndTheSweepBackReturns)
+{
+    SettleFacingMinusZ();
+    const TCamera start = LockedCamera();
+    std::string out, back;
+    for (int i = 0; i < 30; ++i) {
+        out += "mousemove_relative -- -7 3 sleep 0.017 ";
+        back += "mousemove_relative -- 7 -3 sleep 0.017 ";
+    }
+    ASSERT_EQ(Xdotool(out), 0);
+    WaitUntilStill();
+    EXPECT_NEAR(LockedCamera().CenterX, start.CenterX - 210 / 200.0, 1e-9);
+    EXPECT_NEAR(LockedCamera().CenterY, start.CenterY - 90 / 200.0, 1e-9);
+    EXPECT_EQ(StillnessAtTheCentre(), "");
+    ASSERT_EQ(Xdotool(back), 0);
+    WaitUntilStill();
+    const TCamera end = LockedCamera();
+    EXPECT_NEAR(end.CenterX, start.CenterX, 1e-9);
+    EXPECT_NEAR(end.CenterY, start.CenterY, 1e-9);
+    EXPECT_NEAR(end.CenterZ, start.CenterZ, 1e-9);
+    EXPECT_EQ(StillnessAtTheCentre(), "");
+}
+
 TEST_F(WindowTest, SingleJumpTurnsByTheWholeJump)
 {
     SettleFacingMinusZ();
