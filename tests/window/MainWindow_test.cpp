@@ -54,6 +54,10 @@ TEST_F(WindowTest, CoversThePrimaryMonitorExactlyWithControlsHidden)
     const TRect monitor = PrimaryDeviceRect();
     EXPECT_TRUE(WaitFor([&] { return WindowDeviceRect(static_cast<uint32_t>(Form1->winId())) == monitor; }))
         << "monitor " << monitor.X << "," << monitor.Y << " " << monitor.W << "x" << monitor.H;
+    // The scaled passes run with the factor the desktop set.
+    if (const QByteArray factor = qgetenv("QT_SCALE_FACTOR"); !factor.isEmpty()) {
+        EXPECT_EQ(Form1->devicePixelRatio(), factor.toDouble());
+    }
     const QImage frame = GrabFrame();
     EXPECT_EQ(frame.width(), monitor.W);
     EXPECT_EQ(frame.height(), monitor.H);
