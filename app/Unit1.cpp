@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QWindow>
 
-
 #include "app/Desktop.h"
 #include "app/GLView.h"
 #include "app/KeyMap.h"
