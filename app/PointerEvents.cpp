@@ -53,13 +53,6 @@ bool TPointerEvents::FromMasterPointer(uint16_t device) const
     return std::find(masterPointers_.begin(), masterPointers_.end(), device) != masterPointers_.end();
 }
 
-void TPointerEvents::Focus(bool in)
-{
-    NoteFocus(in);
-    if (!in)
-        hooks_.FocusLeft();
-}
-
 bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
@@ -74,7 +67,7 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         if (f->event != hooks_.FormWindow() || f->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
             f->detail == XCB_NOTIFY_DETAIL_POINTER)
             return false;
-        Focus(type == XCB_FOCUS_IN);
+        NoteFocus(type == XCB_FOCUS_IN);
         return false;
     }
     if (type != XCB_GE_GENERIC || inputOpcode_ == 0)

@@ -22,14 +22,12 @@ public:
         std::function<bool(uint32_t window)> IsFormWindow;  // one of the form's own windows
         std::function<uint32_t()> FormWindow;                // the form's top-level window
         std::function<void(TPoint client)> Look;             // counted travel, to FormMouseMove
-        std::function<void()> FocusLeft;
     };
     explicit TPointerEvents(Hooks hooks);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    void Focus(bool in);
     bool FromMasterPointer(uint16_t device) const;
 
     Hooks hooks_;

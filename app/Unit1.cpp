@@ -140,7 +140,6 @@ void TForm1::FormCreate()
         [this](uint32_t w) { return IsFormWindow(w); },
         [this] { return static_cast<uint32_t>(internalWinId()); },
         [this](TPoint client) { FormMouseMove(client.X, client.Y); },
-        [this] { ReleaseHeldKeys(); },
     });
     qApp->installNativeEventFilter(pointerEvents_.get());
 
@@ -278,6 +277,10 @@ void TForm1::FormDestroy()
 
 bool TForm1::event(QEvent* e)
 {
+    // In the toolkit's order, after every key event that reached the form
+    // before the focus left it.
+    if (e->type() == QEvent::WindowDeactivate)
+        ReleaseHeldKeys();
     if (e->type() == QEvent::WindowActivate) {
         if (!activatedOnce_ || otherOwnWindowWasActive_)
             FormActivate();
@@ -392,6 +395,7 @@ void TForm1::FormMouseMove(int X, int Y)
 
 void TForm1::OpenPopupMenu(const QPoint& globalPos)
 {
+    ReleaseHeldKeys();  // the open menu takes the keys, their releases too
     PopupMenu1->popup(globalPos);
 }
 
