@@ -5,7 +5,6 @@
 // not into the form's handlers (a modal message's own event loop still
 // delivers events to them while it runs).
 #include <QApplication>
-#include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,15 +12,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/Desktop.h"
 #include "app/GLView.h"
+#include "app/PointerEvents.h"
 #include "app/Unit1.h"
-#include "app/core/TickCount.h"
 #include "navigation/Recentre.h"
 #include "scene/Frame.h"
 
 namespace {
 constexpr int kStatusBarHeight = 19;
-TPoint FromQPoint(const QPoint& p) { return {p.x(), p.y()}; }
 }  // namespace
 
 void TForm1::PlaceStatusBar()
@@ -70,9 +69,6 @@ void TForm1::ShowModalMessage(const std::string& text)
     });
     box.exec();
     activateWindow();
-    // The box took the mouse events meant for the window, a re-centring's
-    // own among them: start again from where the pointer is.
-    ResyncToPointer();
 }
 
 void TForm1::SetSmoothing(bool on)
@@ -99,26 +95,34 @@ void TForm1::RequestRepaint()
 
 void TForm1::RecentreCursor(int cx, int cy)
 {
-    // The cursor is moved on the window thread: QCursor::setPos is not
-    // thread-safe, and moving it from the tick thread lost most of the user's
-    // own mouse movements while a frame was painting. The look reference
-    // follows when the move's own event arrives (see navigation/Recentre.h).
+    // The pointer is moved on the window thread, where its events are read:
+    // the bookkeeping needs each warp's request number before any event
+    // after it is handled (see navigation/Recentre.h).
     QMetaObject::invokeMethod(this, [this, cx, cy] {
-        // An open popup menu holds the pointer, and the move's own event
-        // would go to it: no re-centring until it closes.
-        if (!appActive_ || !isVisible() || QApplication::activePopupWidget())
+        if (!MayHoldPointer())
             return;
-        RecentrePointer({cx, cy}, FromQPoint(mapToGlobal(QPoint(0, 0))), TickCountMs(),
-                        [] { return FromQPoint(QCursor::pos()); },
-                        [](int x, int y) { QCursor::setPos(x, y); });
+        const TPoint centre{monitorX_ + cx, monitorY_ + cy};
+        if (RecentreState.Started) {
+            RecentreAt(centre, WarpPointer);
+            return;
+        }
+        // The first hold waits until the window covers its monitor: a
+        // pointer event from before then (the restored bounds, a desktop
+        // still placing the window) changes nothing.
+        const TRect form = WindowDeviceRect(static_cast<uint32_t>(internalWinId()));
+        if (form == TRect{monitorX_, monitorY_, screenWidth_, screenHeight_})
+            StartPointerHold(centre, {form.X, form.Y}, WarpPointer);
     }, Qt::QueuedConnection);
+}
+
+bool TForm1::MayHoldPointer() const
+{
+    // The open menu or a message box holds the pointer until it closes; so
+    // does another application that has the focus.
+    return appActive_ && RecentreState.Focused && isVisible() && !QApplication::activePopupWidget() &&
+           !QApplication::activeModalWidget();
 }
 
 int TForm1::ScreenWidth() const { return screenWidth_; }
 int TForm1::ScreenHeight() const { return screenHeight_; }
 bool TForm1::ApplicationActive() const { return appActive_; }
-
-void TForm1::ResyncToPointer()
-{
-    ResyncLookReference(FromQPoint(QCursor::pos()), FromQPoint(mapToGlobal(QPoint(0, 0))));
-}

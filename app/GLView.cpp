@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <cmath>
+
 #include "navigation/Look.h"
 #include "scene/Frame.h"
 
@@ -20,20 +22,16 @@ void TGLView::paintGL() { PaintFrame(); }
 // returns; the form counts the frame on frameSwapped.
 void TGLView::PaintFrame()
 {
+    // Every device pixel of the surface, at any scale factor.
     const qreal ratio = devicePixelRatio();
-    const TFrameOutcome outcome = RenderFrame(static_cast<int>(width() * ratio),
-                                              static_cast<int>(height() * ratio), CameraSnapshot());
+    const TFrameOutcome outcome = RenderFrame(static_cast<int>(std::lround(width() * ratio)),
+                                              static_cast<int>(std::lround(height() * ratio)), CameraSnapshot());
     Q_ASSERT_X(outcome != TFrameOutcome::UnbalancedMatrixStack, "paintGL", "unbalanced model-view stack");
     Q_UNUSED(outcome);
 }
 
 void TGLView::keyPressEvent(QKeyEvent* event) { emit KeyPressed(*event); }
 void TGLView::keyReleaseEvent(QKeyEvent* event) { emit KeyReleased(*event); }
-
-void TGLView::mouseMoveEvent(QMouseEvent* event)
-{
-    emit PointerMoved(event->globalPosition(), event->position());
-}
 
 void TGLView::mousePressEvent(QMouseEvent* event)
 {

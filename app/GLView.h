@@ -1,11 +1,11 @@
 // The GL surface of the main window: renders each frame into a framebuffer
 // object that Qt blits to the window (the fastest presentation path measured
-// on a software rasterizer), and reports its input as signals, which the form
-// connects to its handlers.
+// on a software rasterizer), and reports its keys and the right button as
+// signals, which the form connects to its handlers (the pointer's movement
+// is read from the X server's events; see app/PointerEvents.h).
 #pragma once
 
 #include <QOpenGLWindow>
-#include <QPointF>
 
 class QKeyEvent;
 
@@ -19,8 +19,6 @@ signals:
     void ContextReady();
     void KeyPressed(const QKeyEvent& event);
     void KeyReleased(const QKeyEvent& event);
-    // The pointer moved, in screen and in this surface's pixels.
-    void PointerMoved(const QPointF& screenPos, const QPointF& clientPos);
     void RightButtonPressed(const QPoint& screenPos);
 
 protected:
@@ -28,7 +26,6 @@ protected:
     void paintGL() override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -7,6 +7,24 @@ namespace {
 // X keycodes (evdev) of the main keyboard's digit row: 1 to 9, then 0.
 constexpr quint32 kDigitRowFirst = 10;
 constexpr quint32 kDigitRowLast = 19;
+
+// X keycodes (evdev) of the letters the key table uses, by their place on a
+// US keyboard: what Windows' virtual keys name whatever the layout.
+struct LetterPlace {
+    quint32 ScanCode;
+    char Letter;
+};
+constexpr LetterPlace kLetterPlaces[] = {
+    {25, 'W'}, {38, 'A'}, {39, 'S'}, {40, 'D'}, {26, 'E'}, {43, 'H'}, {27, 'R'},
+};
+
+uint16_t LetterByPlace(quint32 nativeScanCode)
+{
+    for (const LetterPlace& p : kLetterPlaces)
+        if (p.ScanCode == nativeScanCode)
+            return static_cast<uint16_t>(p.Letter);
+    return 0;
+}
 }  // namespace
 
 uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
@@ -30,6 +48,9 @@ uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 na
     default:
         if (nativeScanCode >= kDigitRowFirst && nativeScanCode <= kDigitRowLast && !(modifiers & Qt::KeypadModifier))
             return static_cast<uint16_t>(vkKey0 + (nativeScanCode - kDigitRowFirst + 1) % 10);
+        // No Latin letter here: the layout's own letter (Cyrillic, Greek).
+        if (const uint16_t letter = LetterByPlace(nativeScanCode); letter != 0)
+            return letter;
         return vkNone;
     }
 }
@@ -42,4 +63,19 @@ uint16_t MenuShortcutFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
     if (chosen || qtKey < Qt::Key_F1 || qtKey > Qt::Key_F6)
         return vkNone;
     return static_cast<uint16_t>(vkF1 + (qtKey - Qt::Key_F1));
+}
+
+void TPressedKeys::Press(quint32 scanCode, uint16_t vk)
+{
+    if (scanCode > 0 && scanCode < started_.size())
+        started_[scanCode] = vk;
+}
+
+uint16_t TPressedKeys::Release(quint32 scanCode, uint16_t vk)
+{
+    if (scanCode == 0 || scanCode >= started_.size() || started_[scanCode] == 0)
+        return vk;
+    const uint16_t started = started_[scanCode];
+    started_[scanCode] = 0;
+    return started;
 }

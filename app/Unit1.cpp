@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,17 +17,17 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <cmath>
-
 #include "app/Desktop.h"
 #include "app/GLView.h"
 #include "app/KeyMap.h"
+#include "app/PointerEvents.h"
 #include "app/core/TickCount.h"
 #include "commands/FloatText.h"
 #include "commands/ProgramState.h"
 #include "commands/Readouts.h"
 #include "commands/VirtualKeys.h"
 #include "navigation/Look.h"
+#include "navigation/Motion.h"
 #include "navigation/Recentre.h"
 #include "scene/Frame.h"
 
@@ -67,7 +66,7 @@ void PrepareApplication()
 TForm1* CreateMainWindow()
 {
     Form1 = new TForm1;
-    Form1->ShowFullScreenAtOrigin();
+    Form1->PlaceOnPrimaryMonitor();
     return Form1;
 }
 
@@ -100,7 +99,6 @@ void TForm1::FormCreate()
     connect(GLView, &TGLView::ContextReady, this, &TForm1::InitializeGL);
     connect(GLView, &TGLView::KeyPressed, this, &TForm1::HandleKeyPress);
     connect(GLView, &TGLView::KeyReleased, this, &TForm1::HandleKeyRelease);
-    connect(GLView, &TGLView::PointerMoved, this, &TForm1::PointerMoved);
     connect(GLView, &TGLView::RightButtonPressed, this, &TForm1::OpenPopupMenu);
     glContainer_ = QWidget::createWindowContainer(GLView, this);
     // The form keeps the keyboard focus; the surface only receives the mouse.
@@ -109,33 +107,44 @@ void TForm1::FormCreate()
     connect(GLView, &QOpenGLWindow::frameSwapped, this, &TForm1::FrameSwapped);
     CreateControls();
     CreatePopupMenu();
-    setGeometry(kRestoredLeft, kRestoredTop, kRestoredClientSize, kRestoredClientSize);
+    // The bounds for when the user leaves the full-screen state, on the
+    // primary monitor, where the full-screen window goes.
+    const QPoint primaryOrigin =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().topLeft() : QPoint();
+    setGeometry(primaryOrigin.x() + kRestoredLeft, primaryOrigin.y() + kRestoredTop, kRestoredClientSize,
+                kRestoredClientSize);
 
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        // The tick reads the size on its own thread; keep a copy it may read.
-        auto keepSize = [this](const QRect& g) {
-            screenWidth_ = g.width();
-            screenHeight_ = g.height();
-        };
-        keepSize(s->geometry());
-        connect(s, &QScreen::geometryChanged, this, keepSize);
-    }
+    // Monitors come and go and change their modes: cover the primary again.
+    for (QScreen* s : QGuiApplication::screens())
+        WatchScreen(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+        WatchScreen(s);
+        PlaceOnPrimaryMonitor();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::PlaceOnPrimaryMonitor);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::PlaceOnPrimaryMonitor);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        KeepMonitor(s);
     appActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
         // Popups (the menu) take the focus without the window being left.
         if (w && !IsPartOfThisWindow(w) && w->type() != Qt::Popup)
             otherOwnWindowWasActive_ = true;
     });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        appActive_ = state == Qt::ApplicationActive;
-        // Back from another application, whose windows had the pointer's
-        // events: measure from where the pointer is now.
-        if (appActive_)
-            ResyncToPointer();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { appActive_ = state == Qt::ApplicationActive; });
+
+    // The pointer's and the focus's events, in the server's order, before Qt
+    // handles them.
+    pointerEvents_ = std::make_unique<TPointerEvents>(TPointerEvents::Hooks{
+        [this](uint32_t w) { return IsFormWindow(w); },
+        [this] { return static_cast<uint32_t>(internalWinId()); },
+        [this](TPoint client) { FormMouseMove(client.X, client.Y); },
     });
+    qApp->installNativeEventFilter(pointerEvents_.get());
 
     // GL state waits for the context (InitializeGL); the rest in creation order.
-    InitProgramState([](int x, int y) { QCursor::setPos(x, y); });
+    InitProgramState([](int x, int y) { WarpPointer({x, y}); });
     // The tick reads no light block, so it may start after the light rig.
     timer_.Start(std::chrono::milliseconds(10), [this] { TimerTick(*this); });
 }
@@ -181,10 +190,6 @@ void TForm1::CreateControls()
 void TForm1::CreatePopupMenu()
 {
     PopupMenu1 = new QMenu(this);
-    // The open menu took the pointer's events: once it has let go, measure
-    // from where the pointer is.
-    connect(PopupMenu1, &QMenu::aboutToHide, this,
-            [this] { QMetaObject::invokeMethod(this, &TForm1::ResyncToPointer, Qt::QueuedConnection); });
     for (int i = 0; i < kMenuItemCount; ++i) {
         const TMenuItem& item = PopupMenuItems[i];
         QAction* action = PopupMenu1->addAction(QString::fromUtf8(item.Caption));
@@ -204,18 +209,60 @@ void TForm1::CreatePopupMenu()
     }
 }
 
-void TForm1::ShowFullScreenAtOrigin()
+void TForm1::PlaceOnPrimaryMonitor()
 {
+    placementQueued_ = false;
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    KeepMonitor(s);
+    if (!windowHandle())
+        winId();  // the native window, to put on the screen
+    windowHandle()->setScreen(s);
     // Full screen, not maximised: a window manager gives a maximised window
-    // only its work area, beside or below a panel, and the re-centring then
-    // reads the panel's size as a movement. The window manager also keeps the
-    // bounds of creation for when the user leaves the state. Without one,
-    // nothing acts on the state, and the window is given the screen itself.
-    if (!WindowManagerRunning())
-        if (QScreen* s = screen())
-            setGeometry(s->geometry());
+    // only its work area, beside or below a panel. The window manager keeps
+    // the bounds of creation for when the user leaves the state, and puts a
+    // full-screen window on the monitor it stands on. Without one, nothing
+    // acts on the state, and the window is given the monitor itself.
+    if (WindowManagerRunning()) {
+        if (isFullScreen() && !s->geometry().contains(geometry().center())) {
+            showNormal();
+            move(s->geometry().topLeft() + QPoint(kRestoredLeft, kRestoredTop));
+        }
+    } else {
+        setGeometry(s->geometry());
+    }
     showFullScreen();
     activateWindow();
+}
+
+void TForm1::WatchScreen(QScreen* s)
+{
+    connect(s, &QScreen::geometryChanged, this, [this] {
+        // Several changes come together: place the window once they are in.
+        if (placementQueued_)
+            return;
+        placementQueued_ = true;
+        QMetaObject::invokeMethod(this, &TForm1::PlaceOnPrimaryMonitor, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::KeepMonitor(const QScreen* s)
+{
+    // The tick reads the size on its own thread; keep a copy it may read.
+    const TRect m = MonitorDeviceRect(s->name());
+    monitorX_ = m.X;
+    monitorY_ = m.Y;
+    screenWidth_ = m.W;
+    screenHeight_ = m.H;
+}
+
+bool TForm1::IsFormWindow(uint32_t window) const
+{
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && w->winId() == window)
+            return IsPartOfThisWindow(w);
+    return false;
 }
 
 void TForm1::FormDestroy()
@@ -230,6 +277,10 @@ void TForm1::FormDestroy()
 
 bool TForm1::event(QEvent* e)
 {
+    // In the toolkit's order, after every key event that reached the form
+    // before the focus left it.
+    if (e->type() == QEvent::WindowDeactivate)
+        ReleaseHeldKeys();
     if (e->type() == QEvent::WindowActivate) {
         if (!activatedOnce_ || otherOwnWindowWasActive_)
             FormActivate();
@@ -249,11 +300,8 @@ bool TForm1::IsPartOfThisWindow(const QWindow* w) const
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e)
 {
-    // Mouse events over the status bar and the monitor buttons.
-    if (e->type() == QEvent::MouseMove) {
-        const auto* me = static_cast<QMouseEvent*>(e);
-        PointerMoved(me->globalPosition(), mapFromGlobal(me->globalPosition()));
-    } else if (e->type() == QEvent::MouseButtonPress) {
+    // The right button over the status bar and the monitor buttons.
+    if (e->type() == QEvent::MouseButtonPress) {
         const auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton) {
             OpenPopupMenu(me->globalPosition().toPoint());
@@ -272,6 +320,19 @@ void TForm1::resizeEvent(QResizeEvent* e)
     for (QPushButton* b : {Button1, Button2, Button3, Button4})
         b->raise();
     FormResize();
+    NoteClientOrigin();
+}
+
+void TForm1::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    NoteClientOrigin();
+}
+
+void TForm1::NoteClientOrigin()
+{
+    const TRect r = WindowDeviceRect(static_cast<uint32_t>(internalWinId()));
+    SetClientOrigin({r.X, r.Y});
 }
 
 void TForm1::FormResize()
@@ -301,7 +362,9 @@ void TForm1::HandleKeyPress(const QKeyEvent& e)
         return;
     }
     // Auto-repeats count as presses.
-    FormKeyDown(*this, VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()));
+    const uint16_t key = VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode());
+    pressedKeys_.Press(e.nativeScanCode(), key);
+    FormKeyDown(*this, key);
 }
 
 void TForm1::HandleKeyRelease(const QKeyEvent& e)
@@ -310,19 +373,16 @@ void TForm1::HandleKeyRelease(const QKeyEvent& e)
     // only the release of the physical key is a key-up.
     if (e.isAutoRepeat())
         return;
-    FormKeyUp(VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()));
+    FormKeyUp(pressedKeys_.Release(e.nativeScanCode(),
+                                   VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode())));
 }
 
-void TForm1::PointerMoved(const QPointF& screenPos, const QPointF& clientPos)
+void TForm1::ReleaseHeldKeys()
 {
-    // Whole pixels as the window system counts them: the pointer's position
-    // is the integer part of a fractional one.
-    auto pixel = [](const QPointF& p) {
-        return TPoint{static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
-    };
-    const TPoint client = pixel(clientPos);
-    NoteMouseEvent(pixel(screenPos), client);
-    FormMouseMove(client.X, client.Y);
+    // Their releases go to whoever has the focus now: walking stops here,
+    // and a return starts nothing until a key is pressed again.
+    pressedKeys_.Clear();
+    StopAllWalking();
 }
 
 void TForm1::FormMouseMove(int X, int Y)
@@ -335,6 +395,7 @@ void TForm1::FormMouseMove(int X, int Y)
 
 void TForm1::OpenPopupMenu(const QPoint& globalPos)
 {
+    ReleaseHeldKeys();  // the open menu takes the keys, their releases too
     PopupMenu1->popup(globalPos);
 }
 

@@ -13,7 +13,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 
+#include "app/KeyMap.h"
 #include "app/core/Tick.h"
 #include "commands/KeyTable.h"
 
@@ -23,9 +25,10 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QFrame;
-class QPointF;
+class QScreen;
 class QWindow;
 class TGLView;
+class TPointerEvents;
 
 class TForm1 : public QWidget, public TCommandHost, public TTickHost {
     Q_OBJECT
@@ -33,13 +36,13 @@ public:
     TForm1();            // FormCreate
     ~TForm1() override;  // FormDestroy
 
-    // Fills the screen from (0, 0), with or without a window manager, and asks to be active.
-    void ShowFullScreenAtOrigin();
+    // Covers the primary monitor exactly, with or without a window manager,
+    // and asks to be active; again whenever the monitors change.
+    void PlaceOnPrimaryMonitor();
 
     // Handlers, window thread.
-    // Every pointer movement over the window, its controls included, in screen
-    // and client pixels: the re-centring bookkeeping, then FormMouseMove.
-    void PointerMoved(const QPointF& screenPos, const QPointF& clientPos);
+    // The pointer's travel while the window holds it, in client device
+    // pixels (see navigation/Recentre.h for which travel that is).
     void FormMouseMove(int X, int Y);
     void HandleKeyPress(const QKeyEvent& event);
     void HandleKeyRelease(const QKeyEvent& event);
@@ -54,7 +57,8 @@ public:
     void SetSmoothing(bool on) override;
     void RequestRepaint() override;  // also safe from the tick thread
 
-    // TTickHost, any thread.
+    // TTickHost, any thread. The screen is the primary monitor, in device
+    // pixels; the centre the tick asks for is from the monitor's top-left.
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     bool ApplicationActive() const override;
@@ -74,6 +78,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -86,16 +91,26 @@ private:
     void CreatePopupMenu();
     void PlaceStatusBar();
     void FrameSwapped();
-    // Another window had the pointer's events (a message box, the menu,
-    // another application): the pointer's position becomes the reference.
-    void ResyncToPointer();
+    // The focus left the form: every held key is released.
+    void ReleaseHeldKeys();
+    void KeepMonitor(const QScreen* screen);
+    void WatchScreen(QScreen* screen);
+    bool IsFormWindow(uint32_t window) const;
+    bool MayHoldPointer() const;
+    void NoteClientOrigin();
     QWidget* Monitor(int index) const;
     bool IsPartOfThisWindow(const QWindow* window) const;
 
     QWidget* glContainer_ = nullptr;
     TPeriodicTimer timer_;  // the 10 ms tick
+    std::unique_ptr<TPointerEvents> pointerEvents_;
+    TPressedKeys pressedKeys_;
+    // The primary monitor in device pixels; the tick reads the size.
+    std::atomic<int> monitorX_{0};
+    std::atomic<int> monitorY_{0};
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
+    bool placementQueued_ = false;
     std::atomic<bool> appActive_{false};
     std::atomic<bool> repaintQueued_{false};
     // Activation sends its keys at the first activation and on a return from

@@ -132,11 +132,11 @@ const char* const HelpText =
 
 void Help1Click(TCommandHost& host)
 {
-    // Walking stops while the help is up and resumes afterwards; the lock is
-    // not held while the modal message waits.
-    const THeldWalks held = SuspendWalking();
+    // Walking stops while the help is up. It does not resume by itself when
+    // the box closes: a key released meanwhile sent its release to the box,
+    // and a key still held resumes with its own repeated presses.
+    StopAllWalking();
     host.ShowModalMessage(HelpText);
-    ResumeWalking(held);
 }
 
 const TMenuItem PopupMenuItems[kMenuItemCount] = {

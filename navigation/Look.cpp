@@ -14,10 +14,7 @@ void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
 {
     std::lock_guard lock(NavLock);
     moveCursor(320, 240);
-    // The pointer and the reference now agree, as if an event had come from there.
-    RecentreState = {};
-    RecentreState.HaveLastEvent = true;
-    RecentreState.LastEvent = {320, 240};
+    ResetRecentre();
     LookState.LastMouseX = 320;
     LookState.LastMouseY = 240;
     LookState.mnojX1 = 1;

@@ -48,24 +48,11 @@ void StopWalking(TWalk walk)
     MotionState.*(FieldsOf(walk).held) = 0;
 }
 
-THeldWalks SuspendWalking()
-{
-    std::lock_guard lock(NavLock);
-    THeldWalks was{};
-    for (TWalk walk : kWalkOrder) {
-        uint8_t& held = MotionState.*(FieldsOf(walk).held);
-        was.Held[static_cast<int>(walk)] = held != 0;
-        held = 0;
-    }
-    return was;
-}
-
-void ResumeWalking(const THeldWalks& was)
+void StopAllWalking()
 {
     std::lock_guard lock(NavLock);
     for (TWalk walk : kWalkOrder)
-        if (was.Held[static_cast<int>(walk)])
-            MotionState.*(FieldsOf(walk).held) = 1;
+        MotionState.*(FieldsOf(walk).held) = 0;
 }
 
 void RecomputeStepsLocked()

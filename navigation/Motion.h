@@ -1,7 +1,7 @@
 // Walking and climbing: held-key flags and step vectors, and the motion step
 // the tick applies.
 //
-// StartWalking, StopWalking, SuspendWalking, ResumeWalking and ApplyMotion
+// StartWalking, StopWalking, StopAllWalking and ApplyMotion
 // take NavLock themselves; the "Locked" functions expect the caller to hold it.
 #pragma once
 
@@ -18,14 +18,9 @@ void StartWalking(TWalk walk);
 // A walking key released: its held flag cleared.
 void StopWalking(TWalk walk);
 
-// Which walks were held when SuspendWalking cleared them.
-struct THeldWalks {
-    bool Held[4];
-};
-// Stops every held walk (while a modal message is up) and says which were
-// held; ResumeWalking sets exactly those again.
-THeldWalks SuspendWalking();
-void ResumeWalking(const THeldWalks& held);
+// Every walk stops: the help is shown, or the window lost the focus and
+// with it the keys' releases.
+void StopAllWalking();
 
 // The step of one walk from the camera as it stands.
 TStepVector StepFor(TWalk walk, const TCamera& cam);

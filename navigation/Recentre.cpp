@@ -1,6 +1,7 @@
-// Re-centring bookkeeping; see Recentre.h.
+// Pointer travel from the X server's event stream; see Recentre.h.
 #include "navigation/Recentre.h"
 
+#include <cmath>
 #include <mutex>
 
 #include "navigation/Navigation.h"
@@ -9,86 +10,110 @@ TRecentreState RecentreState;
 
 namespace {
 
-void SetReferenceLocked(TPoint client)
+TPoint ClientOf(TPoint screen)
 {
+    return {screen.X - RecentreState.ClientOrigin.X, screen.Y - RecentreState.ClientOrigin.Y};
+}
+
+// The look rule measures the next counted event from here.
+void SetLookReference(TPoint screen)
+{
+    const TPoint client = ClientOf(screen);
+    std::lock_guard lock(NavLock);
     LookState.LastMouseX = static_cast<float>(client.X);
     LookState.LastMouseY = static_cast<float>(client.Y);
 }
 
-TPoint ClientOf(TPoint screen, TPoint clientOrigin)
-{
-    return {screen.X - clientOrigin.X, screen.Y - clientOrigin.Y};
-}
-
-void ResyncLocked(TPoint pointer, TPoint clientOrigin)
-{
-    RecentreState.WarpPending = false;
-    RecentreState.AwaitingLastBefore = false;
-    SetReferenceLocked(ClientOf(pointer, clientOrigin));
-}
-
-// Whether to warp now; records the warp about to be made.
-bool BeginWarpLocked(TPoint centre, TPoint pointer, TPoint clientOrigin, uint32_t nowMs)
+void PushWarp(uint32_t seq, TPoint target)
 {
     TRecentreState& r = RecentreState;
-    if (r.WarpPending) {
-        if (nowMs - r.PendingSinceMs < kWarpEventTimeoutMs)
-            return false;  // its event is still on the way
-        ResyncLocked(pointer, clientOrigin);
+    r.Pending[r.PendingCount++] = {seq, target};
+}
+
+// Warps the server had made before it made this event: the last of them is
+// where the pointer stood before the event's own travel.
+void ApplyWarpsBefore(uint32_t seq)
+{
+    TRecentreState& r = RecentreState;
+    int done = 0;
+    while (done < r.PendingCount && SeqAtOrAfter(seq, r.Pending[done].Seq)) {
+        r.Ref = r.Pending[done].Target;
+        r.HaveRef = true;
+        ++done;
     }
-    if (pointer == centre)
-        return false;  // no move, no event: the events in flight end at the centre
-    r.WarpPending = true;
-    r.Target = centre;
-    r.LastBefore = pointer;
-    r.AwaitingLastBefore = !(r.HaveLastEvent && r.LastEvent == pointer);
-    r.PendingSinceMs = nowMs;
-    return true;
+    for (int i = done; i < r.PendingCount; ++i)
+        r.Pending[i - done] = r.Pending[i];
+    r.PendingCount -= done;
+    if (done > 0)
+        SetLookReference(r.Ref);
 }
 
 }  // namespace
 
-void RecentrePointer(TPoint centre, TPoint clientOrigin, uint32_t nowMs,
-                     const std::function<TPoint()>& pointerPos,
-                     const std::function<void(int x, int y)>& warp)
+TPoint CentreOf(const TRect& monitor)
 {
-    std::lock_guard lock(NavLock);
-    const TPoint before = pointerPos();
-    if (!BeginWarpLocked(centre, before, clientOrigin, nowMs))
-        return;
-    warp(centre.X, centre.Y);
-    // A pointer still where it was did not move and sends no event to wait
-    // for. One found elsewhere than the centre was moved by the hand just
-    // after the warp, whose event is on its way all the same.
-    if (pointerPos() == before) {
-        RecentreState.WarpPending = false;
-        RecentreState.AwaitingLastBefore = false;
-        SetReferenceLocked(ClientOf(centre, clientOrigin));
-    }
+    return {monitor.X + static_cast<int>(std::nearbyint(monitor.W / 2.0)),
+            monitor.Y + static_cast<int>(std::nearbyint(monitor.H / 2.0))};
 }
 
-bool NoteMouseEvent(TPoint screen, TPoint client)
+void ResetRecentre()
 {
-    std::lock_guard lock(NavLock);
+    RecentreState = {};
+}
+
+void StartPointerHold(TPoint centre, TPoint clientOrigin, const TWarp& warp)
+{
     TRecentreState& r = RecentreState;
-    bool warpEvent = false;
-    if (r.WarpPending) {
-        if (r.AwaitingLastBefore) {
-            if (screen == r.LastBefore)
-                r.AwaitingLastBefore = false;  // the last event queued before the warp
-        } else if (screen == r.Target) {
-            r.WarpPending = false;
-            SetReferenceLocked(client);
-            warpEvent = true;
-        }
-    }
-    r.HaveLastEvent = true;
-    r.LastEvent = screen;
-    return warpEvent;
+    r.ClientOrigin = clientOrigin;
+    if (r.PendingCount == kMaxPendingWarps)
+        return;  // cannot happen before the start; keeps the array in bounds
+    const uint32_t seq = warp(centre);
+    PushWarp(seq, centre);
+    r.Started = true;
+    r.StartSeq = seq;
 }
 
-void ResyncLookReference(TPoint pointer, TPoint clientOrigin)
+void SetClientOrigin(TPoint clientOrigin)
 {
-    std::lock_guard lock(NavLock);
-    ResyncLocked(pointer, clientOrigin);
+    RecentreState.ClientOrigin = clientOrigin;
+    if (RecentreState.HaveRef)
+        SetLookReference(RecentreState.Ref);
+}
+
+void NoteFocus(bool focused)
+{
+    RecentreState.Focused = focused;
+}
+
+bool RecentreAt(TPoint centre, const TWarp& warp)
+{
+    TRecentreState& r = RecentreState;
+    if (!r.Started || r.PendingCount == kMaxPendingWarps)
+        return false;
+    // Where the pointer stands once every warp made so far has been processed,
+    // the hand apart: if that is the centre, there is nothing to do.
+    const bool known = r.PendingCount > 0 || r.HaveRef;
+    const TPoint last = r.PendingCount > 0 ? r.Pending[r.PendingCount - 1].Target : r.Ref;
+    if (known && last == centre)
+        return false;
+    PushWarp(warp(centre), centre);
+    return true;
+}
+
+std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
+{
+    TRecentreState& r = RecentreState;
+    ApplyWarpsBefore(e.Seq);
+    // The travel since the last fact counts when the pointer was over the
+    // form all along, the form held the focus, and the hold had begun. An
+    // entry is never counted: the pointer was elsewhere until then.
+    const bool counts = r.Started && SeqAtOrAfter(e.Seq, r.StartSeq) && r.Focused && r.Inside &&
+                        r.HaveRef && e.OverForm && e.Kind != TPointerEventKind::Enter;
+    r.Ref = e.Root;
+    r.HaveRef = true;
+    r.Inside = e.OverForm && e.Kind != TPointerEventKind::Leave;
+    if (counts)
+        return ClientOf(e.Root);
+    SetLookReference(e.Root);
+    return std::nullopt;
 }

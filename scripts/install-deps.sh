@@ -10,14 +10,16 @@ build_run=(
   build-essential cmake
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  libxcb1-dev librsvg2-bin fonts-dejavu-core
+  libxcb1-dev libxcb-xinput-dev libxcb-randr0-dev pkg-config librsvg2-bin fonts-dejavu-core
 )
 
 # The tests: GoogleTest, a virtual X server with a window manager and a panel,
+# X.Org with the dummy video driver for several monitors, keyboard layouts,
 # and the package checks (lintian, AppStream, launcher entry, manual page).
 test_only=(
   googletest libgtest-dev
   xvfb xdotool x11-utils openbox tint2
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils
   desktop-file-utils man-db groff-base dpkg-dev lintian appstream
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the pure, headless-GL
 # and real-window tests in a normal build (under a private Xvfb, bare and
-# again with a window manager and a panel), the
+# again with a window manager and a panel, then on a private X.Org server with
+# two monitors), the
 # threading tests under ThreadSanitizer, and the whole suite under
 # AddressSanitizer with UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -43,6 +44,15 @@ else
   stop_desktop
   status=1
 fi
+
+# Two monitors, the primary away from the origin (X.Org's dummy video driver).
+echo "=== window tests on two monitors"
+(
+  # shellcheck source=scripts/monitors.sh
+  . scripts/monitors.sh
+  trap stop_monitors EXIT
+  start_monitors && cd build-test && ctest --output-on-failure -L window
+) || status=1
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 run_suite "ThreadSanitizer: tick, navigation and frames" build-tsan \

@@ -22,8 +22,9 @@ public:
     virtual int ScreenHeight() const = 0;
     // Re-centring takes the desktop's mouse; only the active application may.
     virtual bool ApplicationActive() const = 0;
-    // Put the cursor back at (cx, cy); the look reference follows when the
-    // move's own mouse event arrives.
+    // The size of the monitor the window covers, in device pixels.
+    // Put the cursor back at (cx, cy) from that monitor's top-left corner;
+    // the look reference follows from the events after the move.
     virtual void RecentreCursor(int cx, int cy) = 0;
     virtual void RequestRepaint() = 0;
 };

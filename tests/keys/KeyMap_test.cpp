@@ -37,10 +37,42 @@ TEST(KeyMap, KeysByIdentity)
         {Qt::Key_Space, Qt::NoModifier, 65, vkNone},
         {Qt::Key_Comma, Qt::NoModifier, 59, vkNone},
         {Qt::Key_Q, Qt::NoModifier, 24, vkQ},
+        // A Russian layout: no Latin letter on the key, so its place names it.
+        {0x0426, Qt::NoModifier, 25, vkW},   // Cyrillic Tse
+        {0x0424, Qt::NoModifier, 38, vkA},   // Ef
+        {0x042B, Qt::NoModifier, 39, vkS},   // Yeru
+        {0x0412, Qt::NoModifier, 40, vkD},   // Ve
+        {0x0423, Qt::NoModifier, 26, vkE},   // U
+        {0x0420, Qt::NoModifier, 43, vkH},   // Er
+        {0x041A, Qt::NoModifier, 27, vkR},   // Ka
+        {0x0419, Qt::NoModifier, 24, vkNone},  // Short I, at Q's place: no key of ours
+        // A Greek layout.
+        {0x03A3, Qt::NoModifier, 39, vkS},   // Sigma
+        // A Latin letter wins over the place (French: Z where a US keyboard has W).
+        {Qt::Key_Z, Qt::NoModifier, 25, 'Z'},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromQt(c.qtKey, c.modifiers, c.scanCode), c.expected)
             << "Qt key 0x" << std::hex << c.qtKey << " scan code " << std::dec << c.scanCode;
+}
+
+// A key released after the layout changed names another letter; its
+// release must end what its press started.
+TEST(PressedKeys, ReleaseEndsWhatThePressStarted)
+{
+    TPressedKeys keys;
+    keys.Press(25, vkW);                         // W under a US layout
+    EXPECT_EQ(keys.Release(25, 'Z'), vkW);       // released under a French one
+    EXPECT_EQ(keys.Release(25, 'Z'), 'Z') << "only once: a second release names itself";
+    keys.Press(25, vkW);
+    keys.Press(25, vkW);                         // auto-repeat
+    EXPECT_EQ(keys.Release(25, vkW), vkW);
+    keys.Press(0, vkE);                          // a posted key has no place
+    EXPECT_EQ(keys.Release(0, vkBack), vkBack);
+    keys.Press(38, vkA);
+    keys.Clear();                                // the focus left: its release went elsewhere
+    EXPECT_EQ(keys.Release(38, vkNone), vkNone);
+    EXPECT_EQ(keys.Release(300, vkD), vkD) << "a key code out of range keeps its own name";
 }
 
 TEST(KeyMap, MenuShortcutsAreTheFunctionKeysPressedAlone)

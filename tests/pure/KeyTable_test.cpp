@@ -203,7 +203,7 @@ TEST_F(KeyTableTest, SmoothingSwitchesOnThenOff)
     EXPECT_EQ(host.smoothing, (std::vector<bool>{true, false}));
 }
 
-TEST_F(KeyTableTest, HelpSuspendsHeldKeysWhileShown)
+TEST_F(KeyTableTest, HelpStopsHeldKeysAndTheyStayStopped)
 {
     FormKeyDown(host, vkW);
     FormKeyDown(host, vkD);
@@ -215,7 +215,6 @@ TEST_F(KeyTableTest, HelpSuspendsHeldKeysWhileShown)
         const TCamera before = Camera;
         ApplyMotion();  // ticks go on, nothing moves
         EXPECT_EQ(Camera.EyeX, before.EyeX);
-        FormKeyUp(vkW);  // never reaches the window while the box is up in practice
     };
     const int helpIndex = MenuItemForShortcut(vkF1);
     ASSERT_GE(helpIndex, 0);
@@ -228,9 +227,12 @@ TEST_F(KeyTableTest, HelpSuspendsHeldKeysWhileShown)
               "Mouse right button click for show PopUp menu");
     EXPECT_EQ(heldDuring[0], 0);
     EXPECT_EQ(heldDuring[3], 0);
-    EXPECT_EQ(MotionState.HeldW, 1) << "restored after the message";
-    EXPECT_EQ(MotionState.HeldS, 0) << "was not held: stays clear";
-    EXPECT_EQ(MotionState.HeldD, 1);
+    // The keys' releases went to the box: only a new press walks again.
+    EXPECT_EQ(MotionState.HeldW, 0);
+    EXPECT_EQ(MotionState.HeldS, 0);
+    EXPECT_EQ(MotionState.HeldD, 0);
+    FormKeyDown(host, vkW);
+    EXPECT_EQ(MotionState.HeldW, 1);
 }
 
 TEST(PopupMenu, EachEnabledItemAnswersToItsOneShortcut)

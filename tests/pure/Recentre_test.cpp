@@ -1,12 +1,11 @@
-// Re-centring the pointer against a model of the window system: the pointer,
-// and the queue of motion events it has sent that the program has not yet
-// handled. Whatever the order of warps, user moves and event delivery, the
-// look model must receive exactly the user's own travel.
+// The pointer bookkeeping on small hand-made event streams, each showing one
+// way the pointer world can interleave: events queued across a warp, a hand
+// passing through the centre just before it, the menu's grab, the focus
+// leaving while the pointer stays over the form, the start, and sequence
+// numbers wrapping. The random model is in PointerWorld_test.cpp.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <deque>
-#include <random>
+#include <vector>
 
 #include "navigation/Look.h"
 #include "navigation/Navigation.h"
@@ -15,55 +14,7 @@
 namespace {
 
 constexpr TPoint kCentre{960, 540};
-
-class FakeDesktop {
-public:
-    TPoint pointer{320, 240};
-    std::deque<TPoint> queued;  // sent by the server, not yet handled
-    int warps = 0;
-    bool warpWorks = true;
-    bool dropWarpEvents = false;
-    int handMoveDuringWarp = 0;  // pixels the hand moves right after the warp
-    uint32_t nowMs = 0;
-    long travelX = 0, travelY = 0;
-
-    // The pointer stands at p and the program has seen it there.
-    void StartAt(TPoint p)
-    {
-        pointer = p;
-        ResyncLookReference(p, {0, 0});
-        NoteMouseEvent(p, p);
-    }
-    void UserMove(int dx, int dy)
-    {
-        pointer = {pointer.X + dx, pointer.Y + dy};
-        travelX += dx;
-        travelY += dy;
-        queued.push_back(pointer);
-    }
-    void Recentre()
-    {
-        RecentrePointer(kCentre, {0, 0}, nowMs, [this] { return pointer; }, [this](int x, int y) {
-            ++warps;
-            if (!warpWorks || (pointer == TPoint{x, y}))
-                return;
-            pointer = {x, y};
-            if (!dropWarpEvents)
-                queued.push_back(pointer);
-            if (handMoveDuringWarp != 0)
-                UserMove(handMoveDuringWarp, 0);
-        });
-    }
-    void Deliver(size_t n = SIZE_MAX)
-    {
-        for (; n > 0 && !queued.empty(); --n) {
-            const TPoint p = queued.front();
-            queued.pop_front();
-            NoteMouseEvent(p, p);
-            MouseLook(p.X, p.Y);
-        }
-    }
-};
+using K = TPointerEventKind;
 
 class RecentreTest : public ::testing::Test {
 protected:
@@ -71,167 +22,142 @@ protected:
     {
         ResetNavigationRecords();
         InitNavigation([](int, int) {});
-        // Look straight along -Z, level, so that sweeps stay inside the look circle.
-        Camera.CenterX = Camera.EyeX;
+        Camera.CenterX = Camera.EyeX;  // along -Z, level: the look model is linear here
         Camera.CenterY = Camera.EyeY;
         start_ = Camera;
+        NoteFocus(true);
     }
-    // The look model applied to the whole travel at once.
-    void ExpectWholeTravel(const FakeDesktop& d) const
+    // A warp request: the next sequence number.
+    uint32_t Warp(TPoint target)
     {
-        EXPECT_NEAR(Camera.CenterX - start_.CenterX, d.travelX / 200.0, 1e-9);
-        EXPECT_NEAR(Camera.CenterY - start_.CenterY, -d.travelY / 200.0, 1e-9);
+        warps_.push_back(target);
+        return ++seq_;
     }
+    TWarp WarpFn()
+    {
+        return [this](TPoint t) { return Warp(t); };
+    }
+    void Start(TPoint origin = {0, 0})
+    {
+        StartPointerHold(kCentre, origin, WarpFn());
+        Event(K::Motion, seq_, kCentre);  // the start warp's own event
+    }
+    // One event as the program reads it; counted ones go to the look rule.
+    void Event(K kind, uint32_t seq, TPoint root, bool overForm = true)
+    {
+        if (const auto client = NotePointerEvent({kind, seq, root, overForm}))
+            MouseLook(client->X, client->Y);
+    }
+    // How far the view turned, in pixels of the look model.
+    double TurnedX() const { return (Camera.CenterX - start_.CenterX) * 200; }
+    double TurnedY() const { return -(Camera.CenterY - start_.CenterY) * 200; }
+
+    uint32_t seq_ = 500;
+    std::vector<TPoint> warps_;
     TCamera start_{};
 };
 
-TEST_F(RecentreTest, EventsQueuedBeforeTheWarpAreMeasuredFromTheUsersPosition)
+TEST_F(RecentreTest, EventsQueuedAcrossAWarpAreMeasuredFromWhereEachBegan)
 {
-    FakeDesktop d;
-    for (int i = 0; i < 3; ++i)
-        d.UserMove(-10, 0);
-    d.Recentre();  // while three moves still wait to be handled
-    d.UserMove(-10, 0);
-    d.UserMove(-10, 2);
-    d.Deliver();
-    ExpectWholeTravel(d);
-    EXPECT_EQ(d.warps, 1);
-    EXPECT_FALSE(RecentreState.WarpPending);
-    EXPECT_EQ(LookState.LastMouseX, 940.0f) << "the last move, measured from the centre";
-    EXPECT_EQ(LookState.LastMouseY, 542.0f);
+    Start();
+    const uint32_t before = seq_;
+    ASSERT_FALSE(RecentreAt(kCentre, WarpFn())) << "already at the centre";
+    Event(K::Motion, before, {950, 540});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    // Queued before the server did the warp: from the last event.
+    Event(K::Motion, before, {940, 540});
+    Event(K::Motion, before, {960, 540});  // the hand passes through the centre
+    Event(K::Motion, before, {955, 545});
+    // After it: from the centre, whether the warp's own event came or not.
+    Event(K::Motion, seq_, {957, 541});
+    EXPECT_NEAR(TurnedX(), -10 - 10 + 20 - 5 - 3, 1e-9);
+    EXPECT_NEAR(TurnedY(), 5 + 1, 1e-9);
+    EXPECT_EQ(RecentreState.PendingCount, 0);
 }
 
-TEST_F(RecentreTest, WarpsOwnEventFindsNoMovement)
+TEST_F(RecentreTest, TravelWhileTheMenuGrabsThePointerDoesNotCount)
 {
-    FakeDesktop d;
-    d.UserMove(300, 0);
-    d.Deliver();
-    const TCamera before = Camera;
-    d.Recentre();
-    d.Deliver();
-    EXPECT_EQ(Camera.CenterX, before.CenterX);
-    EXPECT_EQ(Camera.CenterY, before.CenterY);
-    EXPECT_EQ(LookState.LastMouseX, 960.0f);
-    EXPECT_EQ(LookState.LastMouseY, 540.0f);
+    Start();
+    Event(K::Motion, seq_, {965, 540});
+    // The menu opens: the form sees the pointer leave, the menu gets the motion.
+    Event(K::Leave, seq_, {965, 540});
+    Event(K::Enter, seq_, {965, 540}, false);
+    Event(K::Motion, seq_, {1085, 612}, false);
+    // Closed with Escape: the pointer comes back to the form where it stands.
+    Event(K::Leave, seq_, {1085, 612}, false);
+    Event(K::Enter, seq_, {1085, 612});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    Event(K::Motion, seq_, kCentre);  // the warp's own event
+    Event(K::Motion, seq_, {970, 540});
+    EXPECT_NEAR(TurnedX(), 5 + 10, 1e-9);
+    EXPECT_NEAR(TurnedY(), 0, 1e-9);
 }
 
-TEST_F(RecentreTest, UserPassingThroughTheCentreBeforeTheWarpIsNotTheWarp)
+TEST_F(RecentreTest, TravelWithoutTheFocusDoesNotCountAndTheReferenceFollowsThePointer)
 {
-    FakeDesktop d;
-    d.StartAt({950, 540});
-    d.UserMove(10, 0);  // exactly through the centre
-    d.UserMove(10, 0);
-    d.Recentre();
-    d.UserMove(5, 0);
-    d.Deliver();
-    ExpectWholeTravel(d);
+    Start();
+    NoteFocus(false);  // another application took the focus; the pointer stays over the form
+    Event(K::Motion, seq_, {1200, 700});
+    NoteFocus(true);
+    Event(K::Motion, seq_, {1210, 690});
+    EXPECT_NEAR(TurnedX(), 10, 1e-9);
+    EXPECT_NEAR(TurnedY(), -10, 1e-9);
 }
 
-TEST_F(RecentreTest, NoWarpWhenThePointerIsAtTheCentreOrAWarpIsInFlight)
+TEST_F(RecentreTest, NothingCountsBeforeTheWindowFirstTakesThePointer)
 {
-    FakeDesktop d;
-    d.StartAt(kCentre);
-    d.Recentre();
-    EXPECT_EQ(d.warps, 0) << "no move, so no event would come to wait for";
-    EXPECT_FALSE(RecentreState.WarpPending);
-
-    d.UserMove(-40, 0);
-    d.Recentre();
-    ASSERT_EQ(d.warps, 1);
-    d.UserMove(-40, 0);
-    d.nowMs += 50;
-    d.Recentre();  // the first warp's event is still queued
-    EXPECT_EQ(d.warps, 1);
-    d.Deliver();
-    ExpectWholeTravel(d);
+    Event(K::Motion, seq_, {300, 200});
+    Event(K::Motion, seq_, {370, 210});  // over the restored bounds, before covering the monitor
+    EXPECT_FALSE(RecentreAt(kCentre, WarpFn())) << "no re-centring before the start";
+    StartPointerHold(kCentre, {1920, 0}, WarpFn());
+    Event(K::Motion, seq_ - 1, {380, 210});  // still from before the start's warp
+    Event(K::Motion, seq_, {kCentre.X + 4, kCentre.Y});
+    EXPECT_NEAR(TurnedX(), 4, 1e-9);
+    EXPECT_NEAR(TurnedY(), 0, 1e-9);
+    EXPECT_EQ(LookState.LastMouseX, static_cast<float>(kCentre.X + 4 - 1920)) << "client pixels";
 }
 
-TEST_F(RecentreTest, PointerThatCannotBeMovedMakesTheCentreTheReference)
+TEST_F(RecentreTest, SequenceNumbersThatWrapStillOrderTheWarps)
 {
-    FakeDesktop d;
-    d.warpWorks = false;
-    d.UserMove(-50, 0);
-    d.Deliver();
-    d.Recentre();
-    EXPECT_EQ(d.warps, 1);
-    EXPECT_FALSE(RecentreState.WarpPending) << "nothing to wait for";
-    EXPECT_EQ(LookState.LastMouseX, 960.0f);
-    EXPECT_EQ(LookState.LastMouseY, 540.0f);
+    seq_ = 0xFFFFFFFEu;
+    Start();
+    Event(K::Motion, seq_, {950, 530});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    ASSERT_EQ(seq_, 0u);
+    Event(K::Motion, 0xFFFFFFFFu, {945, 530});  // before the warp
+    Event(K::Motion, 0u, {961, 541});           // after it
+    EXPECT_NEAR(TurnedX(), -10 - 5 + 1, 1e-9);
+    EXPECT_NEAR(TurnedY(), -10 + 1, 1e-9);
 }
 
-TEST_F(RecentreTest, HandMovingRightAfterTheWarpIsNoFailedWarp)
+TEST_F(RecentreTest, ANewCentreWarpsAgainAndAnOriginChangeMovesTheReference)
 {
-    FakeDesktop d;
-    for (int i = 0; i < 5; ++i)
-        d.UserMove(-10, 0);
-    d.handMoveDuringWarp = -3;  // before the pointer is read back
-    d.Recentre();
-    d.handMoveDuringWarp = 0;
-    EXPECT_TRUE(RecentreState.WarpPending) << "the warp's event is still to come";
-    d.Deliver();
-    ExpectWholeTravel(d);
+    Start();
+    Event(K::Motion, seq_, {980, 540});
+    const TPoint newCentre{2880, 940};  // the primary moved to (1920, 400)
+    ASSERT_TRUE(RecentreAt(newCentre, WarpFn()));
+    SetClientOrigin({1920, 400});
+    EXPECT_EQ(LookState.LastMouseX, 980.0f - 1920) << "same pointer, new client origin";
+    EXPECT_FALSE(RecentreAt(newCentre, WarpFn())) << "that warp is still on its way";
+    Event(K::Motion, seq_, {2881, 940});
+    EXPECT_NEAR(TurnedX(), 20 + 1, 1e-9);
+    EXPECT_EQ(warps_.back(), newCentre);
 }
 
-TEST_F(RecentreTest, LostWarpEventIsGivenUpAfterTheTimeout)
+TEST(MonitorCentre, HalfTheSizeFromTheOriginWithHalvesToEven)
 {
-    FakeDesktop d;
-    d.dropWarpEvents = true;  // a modal box took it
-    d.UserMove(-50, 0);
-    d.Recentre();
-    d.Deliver();
-    ASSERT_TRUE(RecentreState.WarpPending);
-    d.nowMs += kWarpEventTimeoutMs - 1;
-    d.Recentre();
-    EXPECT_EQ(d.warps, 1) << "still waiting";
-    d.nowMs += 1;
-    d.Recentre();
-    EXPECT_FALSE(RecentreState.WarpPending) << "the pointer stands at the centre: nothing to do";
-    EXPECT_EQ(LookState.LastMouseX, 960.0f);
-    d.dropWarpEvents = false;
-    d.travelX = 0;
-    start_ = Camera;
-    d.UserMove(-10, 0);
-    d.Deliver();
-    ExpectWholeTravel(d);
-}
-
-TEST_F(RecentreTest, ResyncTakesThePointerAsTheReference)
-{
-    FakeDesktop d;
-    d.UserMove(-50, 0);
-    d.Recentre();
-    ResyncLookReference({700, 300}, {100, 0});
-    EXPECT_FALSE(RecentreState.WarpPending);
-    EXPECT_EQ(LookState.LastMouseX, 600.0f);
-    EXPECT_EQ(LookState.LastMouseY, 300.0f);
-}
-
-// Hand-like sweeps with re-centrings and deliveries at random moments: slow
-// frames leave many events queued across each warp.
-TEST_F(RecentreTest, SweepsDeliverTheWholeTravelWhateverTheTiming)
-{
-    std::mt19937 rng(20261216);
-    for (int round = 0; round < 200; ++round) {
-        SetUp();
-        FakeDesktop d;
-        d.StartAt(kCentre);
-        const int direction = round % 2 == 0 ? -1 : 1;
-        std::uniform_int_distribution<int> step(1, 15), jitter(-2, 2), action(0, 5);
-        for (int move = 0; move < 30; ++move) {
-            d.UserMove(direction * step(rng), jitter(rng));
-            switch (action(rng)) {
-            case 0: d.nowMs += 50; d.Recentre(); break;
-            case 1: d.Deliver(1); break;
-            case 2: d.Deliver(); break;
-            default: break;
-            }
-        }
-        d.nowMs += 50;
-        d.Recentre();
-        d.Deliver();
-        SCOPED_TRACE("round " + std::to_string(round));
-        ExpectWholeTravel(d);
-    }
+    struct Case {
+        TRect monitor;
+        TPoint centre;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, {960, 540}},
+        {{1920, 0, 1920, 1080}, {2880, 540}},
+        {{0, 400, 1366, 768}, {683, 784}},
+        {{-1280, -1024, 1365, 1023}, {-1280 + 682, -1024 + 512}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CentreOf(c.monitor), c.centre) << c.monitor.X << "," << c.monitor.Y;
 }
 
 }  // namespace

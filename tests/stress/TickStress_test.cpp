@@ -33,16 +33,12 @@ public:
     int ScreenWidth() const override { return 1366; }
     int ScreenHeight() const override { return 768; }
     bool ApplicationActive() const override { return true; }
-    // The pointer wanders between re-centrings, so most of them warp.
-    void RecentreCursor(int cx, int cy) override
-    {
-        RecentrePointer({cx, cy}, {0, 0}, 0, [this] { return TPoint{wander_++ % 50, 7}; }, [](int, int) {});
-    }
+    // The window layer queues the re-centring to the window thread; the loop
+    // below makes it there.
+    void RecentreCursor(int, int) override { recentres.fetch_add(1, std::memory_order_relaxed); }
     void RequestRepaint() override { repaints.fetch_add(1, std::memory_order_relaxed); }
     std::atomic<int> repaints{0};
-
-private:
-    int wander_ = 0;  // tick thread only
+    std::atomic<int> recentres{0};
 };
 
 // A command host whose modal message returns at once, as if closed at once.
@@ -88,13 +84,19 @@ TEST_F(TickStress, WindowThreadAndTickShareNavigationSafely)
     QuietHost host;
     const uint16_t keys[] = {vkW, vkA, vkS, vkD, vkKey1, vkKey2, vkUp, vkR};
     int iterations = 0;
+    uint32_t seq = 1;
+    StartPointerHold({683, 384}, {0, 0}, [&seq](TPoint) { return seq++; });
+    NoteFocus(true);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int i = 0; (tickHost.repaints < 3000 || i < 2000) && std::chrono::steady_clock::now() < giveUp; ++i) {
         iterations = i;
         FormKeyDown(host, keys[i % 8]);
         const TPoint p{683 + (i % 41) - 20, 384 + (i % 13) - 6};
-        NoteMouseEvent(p, p);
-        MouseLook(p.X, p.Y);
+        // Travel and re-centring as the window thread sees them.
+        if (const auto client = NotePointerEvent({TPointerEventKind::Motion, seq++, p, true}))
+            MouseLook(client->X, client->Y);
+        if (i % 5 == 0)
+            RecentreAt({683, 384}, [&seq](TPoint) { return seq++; });
         if (i % 3 == 0)
             FormKeyUp(keys[(i + 1) % 4]);
         if (i % 500 == 0)

@@ -10,17 +10,12 @@
 
 #include <cstdlib>
 
+#include "app/Desktop.h"
 #include "lighting/LightRig.h"
 #include "navigation/Navigation.h"
 #include "scene/Frame.h"
 
 namespace {
-
-TCamera LockedCamera()
-{
-    std::lock_guard lock(NavLock);
-    return Camera;
-}
 
 // Pixels that differ by more than a shade: the software rasterizer may settle
 // a few coplanar road pixels one level apart from one frame to the next.
@@ -49,12 +44,23 @@ bool AnyMonitorVisible()
     return false;
 }
 
-TEST_F(WindowTest, CoversTheScreenFromTheOriginWithControlsHidden)
+TEST_F(WindowTest, CoversThePrimaryMonitorExactlyWithControlsHidden)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(Form1->geometry(), screen);
-    EXPECT_EQ(Form1->mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(Form1->mapToGlobal(QPoint(0, 0)), screen.topLeft());
     EXPECT_EQ(Form1->GLView->geometry().size(), screen.size());
+    // Every device pixel of the monitor, at any scale factor and origin.
+    const TRect monitor = PrimaryDeviceRect();
+    EXPECT_TRUE(WaitFor([&] { return WindowDeviceRect(static_cast<uint32_t>(Form1->winId())) == monitor; }))
+        << "monitor " << monitor.X << "," << monitor.Y << " " << monitor.W << "x" << monitor.H;
+    // The scaled passes run with the factor the desktop set.
+    if (const QByteArray factor = qgetenv("QT_SCALE_FACTOR"); !factor.isEmpty()) {
+        EXPECT_EQ(Form1->devicePixelRatio(), factor.toDouble());
+    }
+    const QImage frame = GrabFrame();
+    EXPECT_EQ(frame.width(), monitor.W);
+    EXPECT_EQ(frame.height(), monitor.H);
     EXPECT_EQ(Form1->windowTitle(), "Form1");
     EXPECT_TRUE(Form1->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(AnyMonitorVisible());
@@ -72,7 +78,7 @@ TEST_F(WindowTest, MouseMovementRewritesTheStatusReadout)
         return !Form1->SB1Panel->text().isEmpty() && Form1->Button1->text().startsWith("mnojX1 = ");
     };
     for (int i = 1; i <= 20 && !readoutsWritten(); ++i) {
-        ASSERT_EQ(Xdotool("mousemove " + std::to_string(960 + 7 * i) + " 600"), 0);
+        ASSERT_EQ(Xdotool(MoveTo({PrimaryCentre().X + 7 * i, PrimaryCentre().Y + 60})), 0);
         WaitFor(readoutsWritten, 100);
     }
     ASSERT_TRUE(readoutsWritten());
@@ -156,7 +162,7 @@ TEST_F(WindowTest, ProbeBoxClosedWithReturnTogglesTheLampsThroughReactivation)
     EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
 }
 
-TEST_F(WindowTest, HelpStopsWalkingWhileShown)
+TEST_F(WindowTest, HelpStopsWalkingAndAReleaseInTheBoxKeepsItStopped)
 {
     Xdotool("keydown w");
     ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 1; }));
@@ -177,12 +183,12 @@ TEST_F(WindowTest, HelpStopsWalkingWhileShown)
     EXPECT_TRUE(shown.startsWith("WASD - move\nE - lighting on/off\n")) << shown.toStdString();
     EXPECT_EQ(heldDuring, 0);
     EXPECT_EQ(movedDuring, 0.0) << "no walking while the help is up";
-    // The release went to the box, so walking goes on afterwards.
-    EXPECT_EQ(MotionState.HeldW, 1);
-    const double resumedFrom = LockedCamera().EyeZ;
-    EXPECT_TRUE(WaitFor([&] { return LockedCamera().EyeZ < resumedFrom - 1.0; }));
-    Xdotool("key w");
-    EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 0; }));
+    // The release went to the box: back in the window, nothing walks.
+    QTest::qWait(300);
+    EXPECT_EQ(MotionState.HeldW, 0);
+    const double stoppedAt = LockedCamera().EyeZ;
+    QTest::qWait(500);
+    EXPECT_EQ(LockedCamera().EyeZ, stoppedAt);
 }
 
 TEST_F(WindowTest, TeardownWhileWalkingStopsTheTickFirst)

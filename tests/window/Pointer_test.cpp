@@ -4,7 +4,6 @@
 // manager and a panel; and what a return from another application changes.
 #include "tests/window/WindowHarness.h"
 
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QMenu>
@@ -23,30 +22,18 @@
 
 namespace {
 
-TCamera LockedCamera()
-{
-    std::lock_guard lock(NavLock);
-    return Camera;
-}
-
 bool WarpInFlight()
 {
     std::lock_guard lock(NavLock);
-    return RecentreState.WarpPending;
-}
-
-QPoint ScreenCentre()
-{
-    const QRect s = QGuiApplication::primaryScreen()->geometry();
-    return {static_cast<int>(std::nearbyint(s.width() / 2.0)), static_cast<int>(std::nearbyint(s.height() / 2.0))};
+    return RecentreState.PendingCount > 0;
 }
 
 // The pointer at the centre, no warp in flight, and the view straight along
 // -Z (key 1): CenterX equals EyeX, far from the circle's edges.
 void SettleFacingMinusZ()
 {
-    Xdotool("mousemove " + std::to_string(ScreenCentre().x()) + " " + std::to_string(ScreenCentre().y()));
-    ASSERT_TRUE(WaitFor([] { return QCursor::pos() == ScreenCentre() && !WarpInFlight(); }));
+    Xdotool(MoveTo(PrimaryCentre()));
+    ASSERT_TRUE(WaitFor([] { return PointerDevicePosition() == PrimaryCentre() && !WarpInFlight(); }));
     QTest::qWait(150);  // a re-centring or two with nothing to do
     Xdotool("key 1");
     ASSERT_TRUE(WaitFor([] {
@@ -110,7 +97,7 @@ TEST_F(WindowTest, HandSweepTurnsByTheWholeTravelAndBack)
     const TCamera left = LockedCamera();
     EXPECT_NEAR(left.CenterX, left.EyeX - 1.5, 1e-9) << "the look model applied to -300 px";
     EXPECT_EQ(left.CenterY, start.CenterY);
-    EXPECT_LE((QCursor::pos() - ScreenCentre()).manhattanLength(), 40) << "the pointer was re-centred";
+    EXPECT_EQ(StillnessAtTheCentre(), "");
 
     ASSERT_EQ(Xdotool(Sweep(30, 10, 17)), 0);
     WaitUntilStill();
@@ -118,6 +105,31 @@ TEST_F(WindowTest, HandSweepTurnsByTheWholeTravelAndBack)
     EXPECT_NEAR(back.CenterX, back.EyeX, 1e-9) << "and back to the start";
     EXPECT_NEAR(back.CenterZ, start.CenterZ, 1e-9);
     EXPECT_EQ(back.CenterY, start.CenterY);
+}
+
+// Odd device coordinates all along: at a scale factor of 2 or 1.5 the
+// toolkit's logical positions of these points are fractions.
+TEST_F(WindowTest, OddSweepTurnsByTheWholeTravelAndTheSweepBackReturns)
+{
+    SettleFacingMinusZ();
+    const TCamera start = LockedCamera();
+    std::string out, back;
+    for (int i = 0; i < 30; ++i) {
+        out += "mousemove_relative -- -7 3 sleep 0.017 ";
+        back += "mousemove_relative -- 7 -3 sleep 0.017 ";
+    }
+    ASSERT_EQ(Xdotool(out), 0);
+    WaitUntilStill();
+    EXPECT_NEAR(LockedCamera().CenterX, start.CenterX - 210 / 200.0, 1e-9);
+    EXPECT_NEAR(LockedCamera().CenterY, start.CenterY - 90 / 200.0, 1e-9);
+    EXPECT_EQ(StillnessAtTheCentre(), "");
+    ASSERT_EQ(Xdotool(back), 0);
+    WaitUntilStill();
+    const TCamera end = LockedCamera();
+    EXPECT_NEAR(end.CenterX, start.CenterX, 1e-9);
+    EXPECT_NEAR(end.CenterY, start.CenterY, 1e-9);
+    EXPECT_NEAR(end.CenterZ, start.CenterZ, 1e-9);
+    EXPECT_EQ(StillnessAtTheCentre(), "");
 }
 
 TEST_F(WindowTest, SingleJumpTurnsByTheWholeJump)
@@ -169,12 +181,11 @@ TEST_F(WindowTest, RightClickOverAMonitorOpensTheMenu)
 {
     Xdotool("key h");
     ASSERT_TRUE(WaitFor([] { return Form1->Button1->isVisible() && Form1->SB1->isVisible(); }));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint places[] = {Form1->Button1->geometry().center(), Form1->Button4->geometry().center(),
-                             QPoint(screen.width() / 3, screen.height() - 8)};
+                             QPoint(Form1->width() / 3, Form1->height() - 8)};
     for (const QPoint& p : places) {
         // Press and release at once: the tick must not pull the pointer away in between.
-        Xdotool("mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 3");
+        Xdotool(MoveTo(DeviceOfFormPoint(p)) + " click 3");
         EXPECT_TRUE(WaitFor([] { return Form1->PopupMenu1->isVisible(); })) << p.x() << "," << p.y();
         Form1->PopupMenu1->hide();
         ASSERT_TRUE(WaitFor([] { return !Form1->PopupMenu1->isVisible(); }));

@@ -1,4 +1,4 @@
-// The program as a process: it starts, fills the screen, and Escape ends it
+// The program as a process: it starts, covers the primary monitor, and Escape ends it
 // with exit code 0.
 #include "tests/window/WindowHarness.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Program, FillsTheScreenAndEscapeEndsItCleanly)
+TEST(Program, CoversThePrimaryMonitorAndEscapeEndsItCleanly)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -19,8 +19,11 @@ TEST(Program, FillsTheScreenAndEscapeEndsItCleanly)
     const std::string window = WaitForFocusedForm(program.processId());
     ASSERT_FALSE(window.empty()) << "the program's form never took the keyboard focus";
     const std::string geometry = Capture("xdotool getwindowgeometry " + window);
-    EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
-    EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
+    const TRect primary = PrimaryDeviceRect();
+    EXPECT_NE(geometry.find("Position: " + std::to_string(primary.X) + "," + std::to_string(primary.Y)),
+              std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Geometry: " + std::to_string(primary.W) + "x" + std::to_string(primary.H)),
+              std::string::npos) << geometry;
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     ASSERT_TRUE(program.waitForFinished(5000)) << "Escape did not end the program";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -3,13 +3,18 @@
 
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
+#include "app/Desktop.h"
 #include "app/core/Tick.h"
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
@@ -83,6 +88,67 @@ std::string WaitForFocusedForm(qint64 pid)
         if (Capture("xdotool getwindowfocus -f") == window)
             return window;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+TPoint PointerDevicePosition()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const TPoint p = r ? TPoint{r->root_x, r->root_y} : TPoint{-1, -1};
+    std::free(r);
+    return p;
+}
+
+TRect PrimaryDeviceRect()
+{
+    return MonitorDeviceRect(QGuiApplication::primaryScreen()->name());
+}
+
+TPoint PrimaryCentre()
+{
+    return CentreOf(PrimaryDeviceRect());
+}
+
+TPoint DeviceOfFormPoint(const QPoint& formPoint)
+{
+    const TRect form = WindowDeviceRect(static_cast<uint32_t>(Form1->winId()));
+    const qreal ratio = Form1->devicePixelRatio();
+    return {form.X + static_cast<int>(formPoint.x() * ratio), form.Y + static_cast<int>(formPoint.y() * ratio)};
+}
+
+std::string MoveTo(TPoint p)
+{
+    return "mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y);
+}
+
+TCamera LockedCamera()
+{
+    std::lock_guard lock(NavLock);
+    return Camera;
+}
+
+std::string StillnessAtTheCentre()
+{
+    const TPoint centre = PrimaryCentre();
+    if (!WaitFor([&] { return PointerDevicePosition() == centre; }, 5000))
+        return "the pointer never came back to the centre (" + std::to_string(centre.X) + "," +
+               std::to_string(centre.Y) + "); it stands at " + std::to_string(PointerDevicePosition().X) + "," +
+               std::to_string(PointerDevicePosition().Y);
+    QTest::qWait(100);  // the events of the last warp
+    const TCamera before = LockedCamera();
+    QElapsedTimer still;
+    still.start();
+    while (still.elapsed() < 1500) {
+        QTest::qWait(20);
+        const TCamera now = LockedCamera();
+        if (std::memcmp(&now, &before, sizeof now) != 0)
+            return "the view moved by itself after " + std::to_string(still.elapsed()) + " ms";
+        if (PointerDevicePosition() != centre)
+            return "the pointer left the centre by itself";
     }
     return {};
 }

@@ -17,6 +17,8 @@
 
 #include "app/GLView.h"
 #include "app/Unit1.h"
+#include "navigation/Navigation.h"
+#include "navigation/Recentre.h"
 
 // Runs an xdotool command line on another thread; the returned future is
 // ready when it has finished.
@@ -44,6 +46,23 @@ bool DisplayHasWindowManager();
 // holds the keyboard focus, and returns the form's X window id ("" if it
 // never did), so that keys sent to the display reach it.
 std::string WaitForFocusedForm(qint64 pid);
+
+// The pointer as the X server has it, in device pixels of the screen.
+TPoint PointerDevicePosition();
+// The primary monitor in device pixels, and its centre.
+TRect PrimaryDeviceRect();
+TPoint PrimaryCentre();
+// A point of the form (logical, form coordinates) in device pixels of the screen.
+TPoint DeviceOfFormPoint(const QPoint& formPoint);
+// xdotool's absolute move to a device position.
+std::string MoveTo(TPoint p);
+
+TCamera LockedCamera();
+
+// The end of every pointer trial: within a generous wait the pointer is back
+// at the centre of the primary monitor, and then for 1.5 s nothing moves:
+// neither the view nor the pointer. Returns what went wrong, or "".
+std::string StillnessAtTheCentre();
 
 // The next complete frame of the GL surface.
 QImage GrabFrame();

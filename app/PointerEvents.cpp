@@ -1,0 +1,115 @@
+// Pointer and focus events from the X server; see PointerEvents.h.
+#include "app/PointerEvents.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+xcb_connection_t* Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// A 16.16 fixed-point coordinate to the device pixel it lies in.
+int Pixel(xcb_input_fp1616_t v)
+{
+    return static_cast<int>(v >> 16);  // arithmetic shift: floors negative positions too
+}
+
+}  // namespace
+
+TPointerEvents::TPointerEvents(Hooks hooks) : hooks_(std::move(hooks))
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return;
+    if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present)
+        inputOpcode_ = ext->major_opcode;
+    else
+        return;
+    // Qt also asks for the physical devices' own events, whose root position
+    // is the device's, not the pointer's (measured on X.Org: an XTest
+    // device's events still named where it last put the pointer after a
+    // warp). Only the master pointers' events say where the pointer is.
+    xcb_input_xi_query_device_reply_t* r = xcb_input_xi_query_device_reply(
+        c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+    if (!r)
+        return;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it))
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER)
+            masterPointers_.push_back(it.data->deviceid);
+    std::free(r);
+}
+
+bool TPointerEvents::FromMasterPointer(uint16_t device) const
+{
+    return std::find(masterPointers_.begin(), masterPointers_.end(), device) != masterPointers_.end();
+}
+
+bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = e->response_type & 0x7f;
+    if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        // Focus moving between the form and a window inside it, or reported
+        // for where the pointer is, is no change of holder. A keyboard grab
+        // (the open menu's) takes the focus until it ends.
+        if (f->event != hooks_.FormWindow() || f->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+            f->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        NoteFocus(type == XCB_FOCUS_IN);
+        return false;
+    }
+    if (type != XCB_GE_GENERIC || inputOpcode_ == 0)
+        return false;
+    const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+    if (ge->extension != inputOpcode_)
+        return false;
+    TPointerEvent pe{};
+    switch (ge->event_type) {
+    case XCB_INPUT_MOTION: {
+        const auto* m = reinterpret_cast<const xcb_input_motion_event_t*>(e);
+        if (!FromMasterPointer(m->deviceid))
+            return false;
+        pe = {TPointerEventKind::Motion, m->full_sequence, {Pixel(m->root_x), Pixel(m->root_y)},
+              hooks_.IsFormWindow(m->event)};
+        break;
+    }
+    case XCB_INPUT_ENTER:
+    case XCB_INPUT_LEAVE: {
+        const auto* c = reinterpret_cast<const xcb_input_enter_event_t*>(e);
+        if (!FromMasterPointer(c->deviceid))
+            return false;
+        pe = {ge->event_type == XCB_INPUT_ENTER ? TPointerEventKind::Enter : TPointerEventKind::Leave,
+              c->full_sequence, {Pixel(c->root_x), Pixel(c->root_y)}, hooks_.IsFormWindow(c->event)};
+        break;
+    }
+    default:
+        return false;
+    }
+    if (const std::optional<TPoint> client = NotePointerEvent(pe))
+        hooks_.Look(*client);
+    return false;  // Qt still sees every event (the menu, the buttons)
+}
+
+uint32_t WarpPointer(TPoint screen)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return 0;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_void_cookie_t cookie = xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0,
+                                                      static_cast<int16_t>(screen.X), static_cast<int16_t>(screen.Y));
+    xcb_flush(c);
+    return cookie.sequence;
+}

@@ -1,0 +1,66 @@
+// The window and the monitors on an X.Org server with the dummy video driver
+// (the test script starts one with two monitors, the primary on the right):
+// the window covers the primary exactly, and follows when a monitor's mode
+// changes while the program runs. Where the outputs cannot be changed (a
+// virtual framebuffer server) there is nothing to change, and the test says so.
+#include "tests/window/WindowHarness.h"
+
+#include <QScreen>
+
+#include <cmath>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/Desktop.h"
+#include "navigation/Look.h"
+
+namespace {
+
+bool HasDummyOutputs()
+{
+    return Capture("xrandr 2>/dev/null").find("DUMMY0 connected") != std::string::npos;
+}
+
+std::string Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0 ? "" : "failed: " + command;
+}
+
+// Puts the primary's mode back however the test ends.
+struct PrimaryMode {
+    std::string restore;
+    ~PrimaryMode()
+    {
+        if (!restore.empty())
+            std::system(restore.c_str());
+    }
+};
+
+bool CoversThePrimary()
+{
+    return WindowDeviceRect(static_cast<uint32_t>(Form1->winId())) == PrimaryDeviceRect();
+}
+
+TEST_F(WindowTest, FollowsAModeChangeOfThePrimaryMonitor)
+{
+    if (!HasDummyOutputs())
+        GTEST_SKIP() << "this X server cannot change its monitors' modes";
+    ASSERT_TRUE(WaitFor(CoversThePrimary));
+    const TRect before = PrimaryDeviceRect();
+    PrimaryMode mode;
+    mode.restore = "xrandr --output DUMMY0 --mode " + std::to_string(before.W) + "x" + std::to_string(before.H);
+    ASSERT_EQ(Shell("xrandr --output DUMMY0 --mode 1280x1024"), "");
+    ASSERT_TRUE(WaitFor([] { return PrimaryDeviceRect().W == 1280; }, 5000));
+    EXPECT_TRUE(WaitFor(CoversThePrimary, 5000))
+        << "window " << WindowDeviceRect(static_cast<uint32_t>(Form1->winId())).W << "x"
+        << WindowDeviceRect(static_cast<uint32_t>(Form1->winId())).H;
+    EXPECT_EQ(StillnessAtTheCentre(), "");
+    // And the look still takes the whole travel from the new centre.
+    const TCamera start = LockedCamera();
+    ASSERT_EQ(Xdotool("mousemove_relative -- -20 0"), 0);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(LockedCamera().CenterX - start.CenterX + 0.1 * LookSnapshot().mnojX1) < 1e-9; }));
+    EXPECT_EQ(StillnessAtTheCentre(), "");
+}
+
+}  // namespace
