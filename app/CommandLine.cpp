@@ -18,7 +18,7 @@ void Print(FILE* stream, const QString& text)
 TCommandLine UsageError(const QCommandLineParser& parser, const QString& line)
 {
     Print(stderr, "streetscene: " + line + "\n\n" + parser.helpText());
-    return {TStartAction::Exit, kExitUsage, {}};
+    return {TStartAction::Exit, kExitUsage, {}, {}};
 }
 
 // Option name and parser of each valued snapshot option, applied to the options record.
@@ -37,6 +37,49 @@ const ValueOption kValueOptions[] = {
 
 }  // namespace
 
+namespace {
+
+// The benchmark's options, once --benchmark is known to be set.
+TCommandLine ParseBenchmark(const QCommandLineParser& parser)
+{
+    TCommandLine result;
+    TBenchmarkOptions& o = result.Benchmark;
+    o.Offscreen = parser.isSet("offscreen");
+    if (parser.isSet("size")) {
+        const std::string problem = ParseSnapshotSize(parser.value("size").toStdString(), o.Width, o.Height);
+        if (!problem.empty())
+            return UsageError(parser, "--size: " + QString::fromStdString(problem) + ".");
+    }
+    if (parser.isSet("benchmark-frames")) {
+        const std::string problem = ParseFramesPerLeg(parser.value("benchmark-frames").toStdString(), o.FramesPerLeg);
+        if (!problem.empty())
+            return UsageError(parser, "--benchmark-frames: " + QString::fromStdString(problem) + ".");
+    }
+    for (const char* name : {"benchmark-json", "benchmark-plot"}) {
+        if (!parser.isSet(name))
+            continue;
+        const QString file = parser.value(name);
+        // Standard output carries the table.
+        if (file.isEmpty() || file == "-")
+            return UsageError(parser, QString("--") + name + " needs a file name.");
+        (QString(name) == "benchmark-json" ? o.JsonFile : o.PlotFile) = file.toStdString();
+    }
+    if (!o.PlotFile.empty() && !QString::fromStdString(o.PlotFile).endsWith(".png", Qt::CaseInsensitive))
+        return UsageError(parser, "--benchmark-plot: the plot is a PNG picture; its file name ends in .png.");
+    if (parser.isSet("benchmark-plot-size")) {
+        if (o.PlotFile.empty())
+            return UsageError(parser, "--benchmark-plot-size applies only to --benchmark-plot.");
+        const std::string problem =
+            ParseSnapshotSize(parser.value("benchmark-plot-size").toStdString(), o.PlotWidth, o.PlotHeight);
+        if (!problem.empty())
+            return UsageError(parser, "--benchmark-plot-size: " + QString::fromStdString(problem) + ".");
+    }
+    result.Action = TStartAction::Benchmark;
+    return result;
+}
+
+}  // namespace
+
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -44,7 +87,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         "A first-person walk through a small street scene at night.\n"
         "Without options it opens the full-screen window (on X11). With --snapshot it\n"
         "writes the view seen right after start as a PNG picture and needs no display;\n"
-        "the other options change that picture as the keys and menu items would.");
+        "the other options change that picture as the keys and menu items would.\n"
+        "With --benchmark the camera flies along a fixed path and the frame times are\n"
+        "printed (in the window, or with --offscreen without any display).");
     // Qt's own help option would also offer --help-all with Qt's options,
     // which this program does not take.
     const QCommandLineOption help({"h", "help"}, "Print these options and exit.");
@@ -53,32 +98,51 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         help,
         version,
         {"snapshot", "Render the start view without a display and write it to <file> as PNG.", "file"},
-        {"size", "Picture size in pixels (default 1920x1080).", "WxH"},
+        {"size", "Picture, benchmark window or surface size in pixels (default 1920x1080;\nthe benchmark window fills its monitor).", "WxH"},
         {"view", "Look as look key 1, 2, 3, 4 or R does.", "view"},
         {"lamps", "Street lamps on (the start state) or off.", "on|off"},
         {"sun", "Presses of 0 (brighter) or, negative, of 9 (dimmer) from the start strength.", "N"},
         {"hide", "Hide scene groups, comma-separated: buildings, grass, road, kiosk.", "groups"},
         {"smooth", "Polygon and line smoothing on, as the menu item (F6) does."},
+        {"benchmark", "Fly the camera along its path in the full-screen window and print the frame times."},
+        {"offscreen", "With --benchmark: fly on the headless context, without any display."},
+        {"benchmark-json", "With --benchmark: also write the figures to <file> as JSON.", "file"},
+        {"benchmark-plot", "With --benchmark: also draw every frame time to <file.png>.", "file.png"},
+        {"benchmark-plot-size", "The plot's size in pixels (default 1280x720).", "WxH"},
     });
+    // For tests: a short flight.
+    QCommandLineOption framesPerLeg("benchmark-frames", "Frames per leg of the flight (default 60).", "N");
+    framesPerLeg.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(framesPerLeg);
 
     if (!parser.parse(arguments))
         return UsageError(parser, parser.errorText());
     if (parser.isSet(help)) {
         Print(stdout, parser.helpText());
-        return {TStartAction::Exit, 0, {}};
+        return {TStartAction::Exit, 0, {}, {}};
     }
     if (parser.isSet(version)) {
         Print(stdout, QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion() + "\n");
-        return {TStartAction::Exit, 0, {}};
+        return {TStartAction::Exit, 0, {}, {}};
     }
     if (!parser.positionalArguments().isEmpty())
         return UsageError(parser, "unexpected argument '" + parser.positionalArguments().first() + "'.");
 
     TCommandLine result;
     const bool snapshot = parser.isSet("snapshot");
-    for (const char* name : {"size", "view", "lamps", "sun", "hide", "smooth"})
+    const bool benchmark = parser.isSet("benchmark");
+    if (snapshot && benchmark)
+        return UsageError(parser, "--snapshot and --benchmark cannot be combined.");
+    for (const char* name : {"view", "lamps", "sun", "hide", "smooth"})
         if (parser.isSet(name) && !snapshot)
             return UsageError(parser, QString("--") + name + " applies only to --snapshot.");
+    for (const char* name : {"offscreen", "benchmark-json", "benchmark-plot", "benchmark-plot-size", "benchmark-frames"})
+        if (parser.isSet(name) && !benchmark)
+            return UsageError(parser, QString("--") + name + " applies only to --benchmark.");
+    if (parser.isSet("size") && !snapshot && !benchmark)
+        return UsageError(parser, "--size applies only to --snapshot and --benchmark.");
+    if (benchmark)
+        return ParseBenchmark(parser);
     if (!snapshot)
         return result;
 

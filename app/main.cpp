@@ -1,11 +1,13 @@
 // Program entry: the command line first (no window-system connection), then
-// either one snapshot written without a display, or the application, the
-// main window and the message loop.
+// one snapshot written without a display, the offscreen benchmark, or the
+// application with the main window (flying the benchmark, or for the user)
+// and the message loop.
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
 
+#include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/Snapshot.h"
 #include "app/Unit1.h"
@@ -26,6 +28,9 @@ int main(int argc, char** argv)
     }
     if (commandLine.Action == TStartAction::Exit)
         return commandLine.ExitCode;
+    const bool benchmark = commandLine.Action == TStartAction::Benchmark;
+    if (benchmark && commandLine.Benchmark.Offscreen)
+        return RunOffscreenBenchmark(argc, argv, commandLine.Benchmark);
 
     // Pointer warping needs X11: under Wayland the program runs through XWayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -37,6 +42,8 @@ int main(int argc, char** argv)
 
     PrepareApplication();
     QApplication app(argc, argv);
+    if (benchmark)
+        return RunWindowBenchmark(commandLine.Benchmark);
     CreateMainWindow();
     const int result = QApplication::exec();
     delete Form1;  // the teardown: timer, context, quadric
