@@ -3,10 +3,8 @@
 #include "app/Benchmark.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 
 #include <GL/gl.h>
 
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/OutputFile.h"
 #include "app/core/RuntimeDir.h"
 #include "app/headless/HeadlessGL.h"
 #include "commands/ProgramState.h"
@@ -37,27 +36,6 @@ int Fail(const std::string& line)
     return kExitFailure;
 }
 
-// Written whole or not at all: a temporary file beside the target, renamed
-// when complete. Only a regular file is ever replaced.
-std::string WriteWholeFile(const std::string& path, const QByteArray& bytes)
-{
-    QSaveFile out(QString::fromStdString(path));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return "cannot write '" + path + "': " + out.errorString().toStdString();
-    return {};
-}
-
-std::string PlaceProblem(const std::string& path)
-{
-    const QFileInfo target(QString::fromStdString(path));
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir())
-        return "cannot write '" + path + "': the folder '" + folder.filePath().toStdString() + "' does not exist";
-    if (target.exists() && !target.isFile())
-        return "cannot write '" + path + "': it exists and is not a regular file";
-    return {};
-}
-
 std::string GLString(GLenum name)
 {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -70,7 +48,7 @@ std::string BenchmarkOutputProblem(const TBenchmarkOptions& o)
 {
     for (const std::string& path : {o.JsonFile, o.PlotFile})
         if (!path.empty())
-            if (std::string problem = PlaceProblem(path); !problem.empty())
+            if (std::string problem = OutputTargetProblem(QString::fromStdString(path)); !problem.empty())
                 return problem;
     return {};
 }
@@ -80,7 +58,7 @@ int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& o)
     PrintOut(FormatReportTable(report));
     int status = report.Complete ? 0 : kExitFailure;
     if (!o.JsonFile.empty())
-        if (const std::string problem = WriteWholeFile(o.JsonFile, QByteArray::fromStdString(FormatReportJson(report)));
+        if (const std::string problem = WriteWholeFile(QString::fromStdString(o.JsonFile), QByteArray::fromStdString(FormatReportJson(report)));
             !problem.empty())
             status = Fail(problem);
     if (!o.PlotFile.empty()) {
@@ -91,7 +69,7 @@ int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& o)
         if (plot.isNull() || !plot.save(&buffer, "PNG"))
             status = Fail("cannot draw the plot of " + std::to_string(o.PlotWidth) + "x" +
                           std::to_string(o.PlotHeight) + " pixels");
-        else if (const std::string problem = WriteWholeFile(o.PlotFile, png); !problem.empty())
+        else if (const std::string problem = WriteWholeFile(QString::fromStdString(o.PlotFile), png); !problem.empty())
             status = Fail(problem);
     }
     return status;
@@ -147,7 +125,14 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
     // The plot's text needs fonts, which need an application object; the
     // offscreen platform opens no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    EnsureRuntimeDir();
-    const QGuiApplication app(argc, argv);
-    return FinishBenchmark(report, o);
+    bool temporaryRuntimeDir = false;
+    const std::string runtimeDir = EnsureRuntimeDir("/tmp", &temporaryRuntimeDir);
+    int status = 0;
+    {
+        const QGuiApplication app(argc, argv);
+        status = FinishBenchmark(report, o);
+    }
+    if (temporaryRuntimeDir)
+        RemoveRuntimeDir(runtimeDir);
+    return status;
 }

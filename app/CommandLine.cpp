@@ -15,11 +15,22 @@ void Print(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-TCommandLine UsageError(const QCommandLineParser& parser, const QString& line)
+// A mistake is one line naming it and where to read more, as command-line
+// tools do: the whole option list would push the line off a small terminal.
+TCommandLine UsageError(const QString& line)
 {
-    Print(stderr, "streetscene: " + line + "\n\n" + parser.helpText());
+    Print(stderr, "streetscene: " + line + "\nTry 'streetscene --help' for more information.\n");
     return {TStartAction::Exit, kExitUsage, {}, {}};
 }
+
+const QString kExitStatuses =
+    "\nExit status:\n"
+    "  0  the window was closed (Escape, or the signals TERM, INT or HUP), or\n"
+    "     the picture, the help or the version was written, or the benchmark\n"
+    "     flew every leg\n"
+    "  1  no X display, no OpenGL context, the picture or a benchmark result\n"
+    "     could not be written, or the benchmark was stopped early (Escape)\n"
+    "  2  an unknown option or a bad value\n";
 
 // Option name and parser of each valued snapshot option, applied to the options record.
 using ValueParser = std::string (*)(const std::string& text, TSnapshotOptions& o);
@@ -35,10 +46,6 @@ const ValueOption kValueOptions[] = {
     {"hide", [](const std::string& t, TSnapshotOptions& o) { return ParseSnapshotHidden(t, o.HiddenItems); }},
 };
 
-}  // namespace
-
-namespace {
-
 // The benchmark's options, once --benchmark is known to be set.
 TCommandLine ParseBenchmark(const QCommandLineParser& parser)
 {
@@ -48,12 +55,12 @@ TCommandLine ParseBenchmark(const QCommandLineParser& parser)
     if (parser.isSet("size")) {
         const std::string problem = ParseSnapshotSize(parser.value("size").toStdString(), o.Width, o.Height);
         if (!problem.empty())
-            return UsageError(parser, "--size: " + QString::fromStdString(problem) + ".");
+            return UsageError("--size: " + QString::fromStdString(problem) + ".");
     }
     if (parser.isSet("benchmark-frames")) {
         const std::string problem = ParseFramesPerLeg(parser.value("benchmark-frames").toStdString(), o.FramesPerLeg);
         if (!problem.empty())
-            return UsageError(parser, "--benchmark-frames: " + QString::fromStdString(problem) + ".");
+            return UsageError("--benchmark-frames: " + QString::fromStdString(problem) + ".");
     }
     for (const char* name : {"benchmark-json", "benchmark-plot"}) {
         if (!parser.isSet(name))
@@ -61,18 +68,18 @@ TCommandLine ParseBenchmark(const QCommandLineParser& parser)
         const QString file = parser.value(name);
         // Standard output carries the table.
         if (file.isEmpty() || file == "-")
-            return UsageError(parser, QString("--") + name + " needs a file name.");
+            return UsageError(QString("--") + name + " needs a file name.");
         (QString(name) == "benchmark-json" ? o.JsonFile : o.PlotFile) = file.toStdString();
     }
     if (!o.PlotFile.empty() && !QString::fromStdString(o.PlotFile).endsWith(".png", Qt::CaseInsensitive))
-        return UsageError(parser, "--benchmark-plot: the plot is a PNG picture; its file name ends in .png.");
+        return UsageError("--benchmark-plot: the plot is a PNG picture; its file name ends in .png.");
     if (parser.isSet("benchmark-plot-size")) {
         if (o.PlotFile.empty())
-            return UsageError(parser, "--benchmark-plot-size applies only to --benchmark-plot.");
+            return UsageError("--benchmark-plot-size applies only to --benchmark-plot.");
         const std::string problem =
             ParseSnapshotSize(parser.value("benchmark-plot-size").toStdString(), o.PlotWidth, o.PlotHeight);
         if (!problem.empty())
-            return UsageError(parser, "--benchmark-plot-size: " + QString::fromStdString(problem) + ".");
+            return UsageError("--benchmark-plot-size: " + QString::fromStdString(problem) + ".");
     }
     result.Action = TStartAction::Benchmark;
     return result;
@@ -86,7 +93,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(
         "A first-person walk through a small street scene at night.\n"
         "Without options it opens the full-screen window (on X11). With --snapshot it\n"
-        "writes the view seen right after start as a PNG picture and needs no display;\n"
+        "writes the view seen right after start as a picture and needs no display;\n"
         "the other options change that picture as the keys and menu items would.\n"
         "With --benchmark the camera flies along a fixed path and the frame times are\n"
         "printed (in the window, or with --offscreen without any display).");
@@ -97,12 +104,24 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     parser.addOptions({
         help,
         version,
-        {"snapshot", "Render the start view without a display and write it to <file> as PNG.", "file"},
-        {"size", "Picture, benchmark window or surface size in pixels (default 1920x1080;\nthe benchmark window fills its monitor).", "WxH"},
+        {"snapshot",
+         "Render the start view without a display and write it to <file>; the name's suffix chooses the "
+         "format: .png, .jpg, .jpeg, .bmp or .ppm; - writes PNG to standard output. An existing "
+         "<file> must be a regular file (not a link, folder, device, FIFO or socket).",
+         "file"},
+        {"size",
+         "Picture size, or the benchmark's window or offscreen surface size, in pixels, each from 1 to what "
+         "OpenGL can render (default 1920x1080; the benchmark's window otherwise fills its monitor).",
+         "WxH"},
         {"view", "Look as look key 1, 2, 3, 4 or R does.", "view"},
         {"lamps", "Street lamps on (the start state) or off.", "on|off"},
-        {"sun", "Presses of 0 (brighter) or, negative, of 9 (dimmer) from the start strength.", "N"},
-        {"hide", "Hide scene groups, comma-separated: buildings, grass, road, kiosk.", "groups"},
+        {"sun",
+         QString("Presses of 0 (brighter) or, negative, of 9 (dimmer) from the start strength, from %1 to %2 "
+                 "(default 0).")
+             .arg(-kMaxSunPresses)
+             .arg(kMaxSunPresses),
+         "N"},
+        {"hide", "Hide scene groups, comma-separated, any of: buildings, grass, road, kiosk.", "groups"},
         {"smooth", "Polygon and line smoothing on, as the menu item (F6) does."},
         {"benchmark", "Fly the camera along its path in the full-screen window and print the frame times."},
         {"offscreen", "With --benchmark: fly on the headless context, without any display."},
@@ -116,9 +135,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     parser.addOption(framesPerLeg);
 
     if (!parser.parse(arguments))
-        return UsageError(parser, parser.errorText());
+        return UsageError(parser.errorText());
     if (parser.isSet(help)) {
-        Print(stdout, parser.helpText());
+        Print(stdout, parser.helpText() + kExitStatuses);
         return {TStartAction::Exit, 0, {}, {}};
     }
     if (parser.isSet(version)) {
@@ -126,36 +145,36 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         return {TStartAction::Exit, 0, {}, {}};
     }
     if (!parser.positionalArguments().isEmpty())
-        return UsageError(parser, "unexpected argument '" + parser.positionalArguments().first() + "'.");
+        return UsageError("unexpected argument '" + parser.positionalArguments().first() + "'.");
 
     TCommandLine result;
     const bool snapshot = parser.isSet("snapshot");
     const bool benchmark = parser.isSet("benchmark");
     if (snapshot && benchmark)
-        return UsageError(parser, "--snapshot and --benchmark cannot be combined.");
+        return UsageError("--snapshot and --benchmark cannot be combined.");
     for (const char* name : {"view", "lamps", "sun", "hide", "smooth"})
         if (parser.isSet(name) && !snapshot)
-            return UsageError(parser, QString("--") + name + " applies only to --snapshot.");
+            return UsageError(QString("--") + name + " applies only to --snapshot.");
     for (const char* name : {"offscreen", "benchmark-json", "benchmark-plot", "benchmark-plot-size", "benchmark-frames"})
         if (parser.isSet(name) && !benchmark)
-            return UsageError(parser, QString("--") + name + " applies only to --benchmark.");
+            return UsageError(QString("--") + name + " applies only to --benchmark.");
     if (parser.isSet("size") && !snapshot && !benchmark)
-        return UsageError(parser, "--size applies only to --snapshot and --benchmark.");
+        return UsageError("--size applies only to --snapshot and --benchmark.");
     if (benchmark)
         return ParseBenchmark(parser);
     if (!snapshot)
         return result;
 
     TSnapshotOptions& o = result.Snapshot;
-    o.File = parser.value("snapshot").toStdString();
-    if (o.File.empty())
-        return UsageError(parser, "--snapshot needs a file name.");
+    if (const std::string problem = ParseSnapshotFile(parser.value("snapshot").toStdString(), o.File, o.Format);
+        !problem.empty())
+        return UsageError("--snapshot: " + QString::fromStdString(problem) + ".");
     for (const ValueOption& v : kValueOptions) {
         if (!parser.isSet(v.name))
             continue;
         const std::string problem = v.parse(parser.value(v.name).toStdString(), o);
         if (!problem.empty())
-            return UsageError(parser, "--" + QString(v.name) + ": " + QString::fromStdString(problem) + ".");
+            return UsageError("--" + QString(v.name) + ": " + QString::fromStdString(problem) + ".");
     }
     o.Smooth = parser.isSet("smooth");
     result.Action = TStartAction::Snapshot;

@@ -28,5 +28,5 @@ inline constexpr int kExitUsage = 2;    // an unknown option or a bad value
 
 // Parses arguments (the program name first). Needs a QCoreApplication for
 // the program name. Help and version go to standard output; an error goes to
-// standard error as one line naming it, followed by the usage.
+// standard error as one line naming it and a line pointing to --help.
 TCommandLine ParseCommandLine(const QStringList& arguments);

@@ -1,17 +1,21 @@
 // The snapshot command; see Snapshot.h.
 #include "app/Snapshot.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
 
 #include <GL/gl.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "app/CommandLine.h"
+#include "app/OutputFile.h"
 #include "app/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
 #include "commands/ProgramState.h"
@@ -87,32 +91,47 @@ QImage ImageFromGL(const std::vector<unsigned char>& rgb, int width, int height)
     return image;
 }
 
-// A missing or unusable folder is reported before any rendering.
-std::string TargetProblem(const QString& file)
+// Standard output takes the whole picture at once, after it was encoded.
+bool WriteAll(int fd, const QByteArray& bytes)
 {
-    const QFileInfo target(file);
-    const QFileInfo folder(target.absolutePath());
-    const std::string name = "'" + file.toStdString() + "'";
-    if (!folder.exists())
-        return "cannot write " + name + ": the folder '" + folder.filePath().toStdString() + "' does not exist";
-    if (!folder.isDir())
-        return "cannot write " + name + ": '" + folder.filePath().toStdString() + "' is not a folder";
-    if (target.isDir())
-        return "cannot write " + name + ": it is a folder";
-    return {};
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+int WriteToStandardOutput(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return Fail("cannot encode the picture: " + writer.errorString().toStdString());
+    if (!WriteAll(STDOUT_FILENO, bytes))
+        return Fail(std::string("cannot write the picture to standard output: ") + std::strerror(errno));
+    return 0;
 }
 
 }  // namespace
 
 int RunSnapshot(const TSnapshotOptions& o)
 {
+    const bool toStandardOutput = o.File == "-";
     const QString file = QString::fromStdString(o.File);
-    if (const std::string problem = TargetProblem(file); !problem.empty())
-        return Fail(problem);
+    if (!toStandardOutput)
+        if (const std::string problem = OutputTargetProblem(file); !problem.empty())
+            return Fail(problem);
     // The picture goes to a temporary file beside the target; nothing
     // appears under the target's name unless the whole picture was written.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!toStandardOutput && !out.open(QIODevice::WriteOnly))
         return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());
 
     HeadlessGL gl(o.Width, o.Height);
@@ -133,9 +152,14 @@ int RunSnapshot(const TSnapshotOptions& o)
     if (image.isNull())
         return Fail("cannot hold a picture of " + std::to_string(o.Width) + "x" + std::to_string(o.Height) +
                     " pixels in memory");
-    QImageWriter writer(&out, "png");
+    if (toStandardOutput)
+        return WriteToStandardOutput(image);
+    QImageWriter writer(&out, PictureFormatName(o.Format));
     if (!writer.write(image))
         return Fail("cannot write '" + o.File + "': " + writer.errorString().toStdString());
+    // The target may have changed while the picture was made.
+    if (const std::string problem = OutputTargetProblem(file); !problem.empty())
+        return Fail(problem);
     if (!out.commit())
         return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());
     return 0;

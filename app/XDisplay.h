@@ -10,5 +10,5 @@
 #include <string>
 
 // Empty when the display in DISPLAY can be opened; otherwise one line naming
-// the display tried and how to get one.
+// the display tried and how to get one (in a Wayland session: XWayland).
 std::string XDisplayProblem();

@@ -1,17 +1,21 @@
 // Program entry: the command line first (no window-system connection), then
+// Program entry: the command line first (no window-system connection), then
 // one snapshot written without a display, the offscreen benchmark, or the
 // application with the main window (flying the benchmark, or for the user)
-// and the message loop.
+// and the message loop, which Escape or a quitting signal ends.
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
+#include "app/QuitSignals.h"
 #include "app/Snapshot.h"
 #include "app/Unit1.h"
 #include "app/XDisplay.h"
+#include "app/core/Platform.h"
 #include "app/core/RuntimeDir.h"
 
 int main(int argc, char** argv)
@@ -33,19 +37,37 @@ int main(int argc, char** argv)
         return RunOffscreenBenchmark(argc, argv, commandLine.Benchmark);
 
     // Pointer warping needs X11: under Wayland the program runs through XWayland.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    if (const std::string problem = XDisplayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "streetscene: %s\n", problem.c_str());
-        return kExitFailure;
-    }
-    EnsureRuntimeDir();
+    const std::string platform = QpaPlatformToUse(std::getenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", platform.c_str());
+    if (IsX11Platform(platform))
+        if (const std::string problem = XDisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "streetscene: %s\n", problem.c_str());
+            return kExitFailure;
+        }
+    bool temporaryRuntimeDir = false;
+    const std::string runtimeDir = EnsureRuntimeDir("/tmp", &temporaryRuntimeDir);
 
-    PrepareApplication();
-    QApplication app(argc, argv);
-    if (benchmark)
-        return RunWindowBenchmark(commandLine.Benchmark);
-    CreateMainWindow();
-    const int result = QApplication::exec();
-    delete Form1;  // the teardown: timer, context, quadric
+    int result = 0;
+    {
+        PrepareApplication();
+        QApplication app(argc, argv);
+        // A signal leaves every event loop (a message box's or the menu's
+        // too), as closing the form would; then the teardown below runs. A
+        // benchmark flight it stops as Escape does.
+        QuitOnSignals([] {
+            if (Form1)
+                Form1->CloseMainWindow();
+            QCoreApplication::exit(0);
+        });
+        if (benchmark) {
+            result = RunWindowBenchmark(commandLine.Benchmark);
+        } else {
+            CreateMainWindow();
+            result = QApplication::exec();
+            delete Form1;  // the teardown: timer, context, quadric
+        }
+    }
+    if (temporaryRuntimeDir)
+        RemoveRuntimeDir(runtimeDir);
     return result;
 }

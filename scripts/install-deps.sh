@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the program and the tests need
-# (the package tests: desktop-file-utils, man-db, dpkg-dev),
-# but only when one of them is missing (apt-get needs root; sudo is used when
-# it is there and we are not root).
+# Installs the Debian 12 packages that are missing, and only those (apt-get
+# needs root; sudo is used when it is there and we are not root).
+#   bash scripts/install-deps.sh         what building and running need
+#   bash scripts/install-deps.sh --test  that, and what the tests need
 set -euo pipefail
 
-packages=(
+# Building and running the program.
+build_run=(
   build-essential cmake
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  googletest libgtest-dev
-  libxcb1-dev librsvg2-bin
-  xvfb xdotool x11-utils fonts-dejavu-core openbox tint2
-  desktop-file-utils man-db dpkg-dev
+  libxcb1-dev librsvg2-bin fonts-dejavu-core
 )
+
+# The tests: GoogleTest, a virtual X server with a window manager and a panel,
+# and the package checks (lintian, AppStream, launcher entry, manual page).
+test_only=(
+  googletest libgtest-dev
+  xvfb xdotool x11-utils openbox tint2
+  desktop-file-utils man-db groff-base dpkg-dev lintian appstream
+)
+
+packages=("${build_run[@]}")
+[ "${1:-}" = "--test" ] && packages+=("${test_only[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (optimised) and starts it on
-# the current display (any arguments go to the program).
+# Installs what building and running need (not the tests' packages), builds
+# the program (optimised, without the tests) and starts it on the current
+# display (any arguments go to the program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
 cmake --build build -j"$(nproc)" --target streetscene
 
 # Without a display the program says so itself, and shows how to start one;

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 # shellcheck source=scripts/xvfb.sh
 . scripts/xvfb.sh
 start_private_xvfb
@@ -24,7 +24,7 @@ run_suite() {  # name, build dir, cmake options..., then -- ctest options...
   [ $# -gt 0 ] && shift
   ctest_opts=("$@")
   echo "=== $name"
-  cmake -S . -B "$dir" "${cmake_opts[@]}" > /dev/null
+  cmake -S . -B "$dir" -DSTREETSCENE_WERROR=ON "${cmake_opts[@]}" > /dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && ctest --output-on-failure "${ctest_opts[@]}") || status=1
 }

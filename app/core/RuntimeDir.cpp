@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -19,8 +21,10 @@ bool PrivateDirectory(const std::string& path)
 
 }  // namespace
 
-std::string EnsureRuntimeDir(const std::string& tmpRoot)
+std::string EnsureRuntimeDir(const std::string& tmpRoot, bool* temporary)
 {
+    if (temporary)
+        *temporary = false;
     if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set)
         return {};
     std::string dir = tmpRoot + "/runtime-" + std::to_string(geteuid());
@@ -42,7 +46,16 @@ std::string EnsureRuntimeDir(const std::string& tmpRoot)
         if (!mkdtemp(buf.data()))
             return {};
         dir = buf.data();
+        if (temporary)
+            *temporary = true;
     }
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     return dir;
+}
+
+void RemoveRuntimeDir(const std::string& dir)
+{
+    std::error_code ignored;
+    if (!dir.empty())
+        std::filesystem::remove_all(dir, ignored);
 }

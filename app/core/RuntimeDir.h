@@ -12,4 +12,10 @@
 // is a real directory (not a link) owned by us with mode 0700, or is made so;
 // otherwise a fresh one made with mkdtemp. Returns the directory chosen, or
 // an empty string when the variable was already set or nothing could be made.
-std::string EnsureRuntimeDir(const std::string& tmpRoot = "/tmp");
+// *temporary (when given) tells whether the directory is a fresh mkdtemp one,
+// which is the program's alone and goes at exit (RemoveRuntimeDir).
+std::string EnsureRuntimeDir(const std::string& tmpRoot = "/tmp", bool* temporary = nullptr);
+
+// Removes a directory EnsureRuntimeDir made with mkdtemp, with whatever the
+// toolkit left in it (links inside are removed, never followed).
+void RemoveRuntimeDir(const std::string& dir);

@@ -2,6 +2,7 @@
 #include "app/core/SnapshotOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -42,7 +43,65 @@ int MenuItemIndex(const char* name)
     return -1;
 }
 
+struct SuffixFormat {
+    const char* suffix;
+    TPictureFormat format;
+};
+constexpr SuffixFormat kSuffixes[] = {{".png", TPictureFormat::Png},
+                                      {".jpg", TPictureFormat::Jpeg},
+                                      {".jpeg", TPictureFormat::Jpeg},
+                                      {".bmp", TPictureFormat::Bmp},
+                                      {".ppm", TPictureFormat::Ppm}};
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
 }  // namespace
+
+std::string ParseSnapshotFile(std::string_view text, std::string& file, TPictureFormat& format)
+{
+    if (text.empty())
+        return "a file name is needed";
+    if (text == "-") {
+        file = text;
+        format = TPictureFormat::Png;
+        return {};
+    }
+    // The suffix belongs to the last path component: "shots.png/" or
+    // "a.png/b" name no picture file of that type.
+    const size_t slash = text.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? text : text.substr(slash + 1);
+    for (const SuffixFormat& s : kSuffixes)
+        if (base.size() > std::strlen(s.suffix) && EndsWithIgnoringCase(base, s.suffix)) {
+            file = text;
+            format = s.format;
+            return {};
+        }
+    return "cannot tell the picture format of " + Quoted(text) +
+           ": the name must end in .png, .jpg, .jpeg, .bmp or .ppm, or be - for standard output";
+}
+
+const char* PictureFormatName(TPictureFormat format)
+{
+    switch (format) {
+    case TPictureFormat::Jpeg:
+        return "jpeg";
+    case TPictureFormat::Bmp:
+        return "bmp";
+    case TPictureFormat::Ppm:
+        return "ppm";
+    case TPictureFormat::Png:
+        break;
+    }
+    return "png";
+}
 
 std::string ParseSnapshotSize(std::string_view text, int& width, int& height)
 {

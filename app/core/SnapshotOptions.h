@@ -11,8 +11,12 @@
 #include <string_view>
 #include <vector>
 
+// How the picture is encoded, chosen by the file name's suffix.
+enum class TPictureFormat { Png, Jpeg, Bmp, Ppm };
+
 struct TSnapshotOptions {
-    std::string File;
+    std::string File;  // "-" for standard output
+    TPictureFormat Format = TPictureFormat::Png;
     int Width = 1920;
     int Height = 1080;
     uint16_t ViewKey = 0;          // a look key's virtual-key code, vkNone for the start view
@@ -25,6 +29,14 @@ struct TSnapshotOptions {
 // The sun presses are bounded: past a few hundred doublings the strength has
 // long saturated, and a huge count would only spin.
 inline constexpr int kMaxSunPresses = 1000;
+
+// The picture file: a name ending in .png, .jpg, .jpeg, .bmp or .ppm (in
+// any letter case) takes that format; "-" is standard output, as PNG. Any
+// other suffix, or none, is refused rather than guessed: a picture.gif full
+// of PNG bytes would mislead every program that opens it.
+std::string ParseSnapshotFile(std::string_view text, std::string& file, TPictureFormat& format);
+// The name the image writer knows the format by ("png", "jpeg", ...).
+const char* PictureFormatName(TPictureFormat format);
 
 std::string ParseSnapshotSize(std::string_view text, int& width, int& height);
 std::string ParseSnapshotView(std::string_view text, uint16_t& key);

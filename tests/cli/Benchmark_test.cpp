@@ -10,6 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -146,15 +150,35 @@ TEST(BenchmarkCommand, CombinationsThatMakeNoSenseAreUsageErrors)
     }
 }
 
-TEST(BenchmarkCommand, AnUnwritableResultIsRefusedBeforeTheFlight)
+TEST(BenchmarkCommand, AResultThatCannotBeWrittenIsRefusedBeforeTheFlightAndNothingIsReplaced)
 {
     TTempFolder folder;
-    const TProgramRun run = RunProgram({"--benchmark", "--offscreen", "--size", "64x36", "--benchmark-frames", "1",
-                                        "--benchmark-json", folder.path() + "/missing/run.json"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "") << "flew before finding the folder missing";
-    EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
-    EXPECT_TRUE(folder.Entries().empty());
+    const std::string fifo = folder.path() + "/fifo.json", link = folder.path() + "/link.png",
+                      kept = folder.path() + "/kept.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(kept) << "mine";
+    ASSERT_EQ(symlink(kept.c_str(), link.c_str()), 0);
+    const struct {
+        std::string option, file, reason;
+    } cases[] = {
+        {"--benchmark-json", folder.path() + "/missing/run.json", "does not exist"},
+        {"--benchmark-json", fifo, "it is a FIFO"},
+        {"--benchmark-plot", link, "it is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        const TProgramRun run =
+            RunProgram({"--benchmark", "--offscreen", "--size", "64x36", "--benchmark-frames", "1", c.option, c.file});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.out, "") << "flew before finding " << c.file << " unusable";
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+    struct stat st {};
+    EXPECT_TRUE(stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    std::string contents;
+    std::getline(std::ifstream(kept), contents);
+    EXPECT_EQ(contents, "mine");
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"fifo.json", "kept.png", "link.png"}));
 }
 
 }  // namespace

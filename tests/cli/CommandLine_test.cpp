@@ -1,7 +1,8 @@
 // The program's command line, run as a process with no display: help and
-// version print and succeed, every mistake is named on the first line of
-// standard error with the usage after it, and a plain start without a
-// display says which display it tried instead of aborting.
+// version print and succeed, every mistake is named on one line of standard
+// error with a pointer to --help after it, and a plain start without a
+// display says which display it tried (or that XWayland is missing) instead
+// of aborting.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +12,21 @@
 
 namespace {
 
-std::string FirstLine(const std::string& text)
+// The text with each line break and the indentation after it as one space.
+std::string Flowing(const std::string& text)
 {
-    return text.substr(0, text.find('\n'));
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == ' ')
+            ++i;
+        if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    return out;
 }
 
 TEST(CommandLine, HelpListsEveryOptionAndSucceeds)
@@ -26,6 +39,15 @@ TEST(CommandLine, HelpListsEveryOptionAndSucceeds)
         for (const char* option : {"--help", "--version", "--snapshot <file>", "--size <WxH>", "--view <view>",
                                    "--lamps <on|off>", "--sun <N>", "--hide <groups>", "--smooth"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
+        EXPECT_NE(run.out.find("\nExit status:\n  0  "), std::string::npos) << run.out;
+        for (const char* status : {"\n  1  ", "\n  2  "})
+            EXPECT_NE(run.out.find(status), std::string::npos) << status << " missing from:\n" << run.out;
+        // Each valued option's range and the formats, wherever the help wraps its lines.
+        const std::string flowing = Flowing(run.out);
+        for (const char* text : {"from -1000 to 1000", "1, 2, 3, 4 or R", "buildings, grass, road, kiosk",
+                                 ".png, .jpg, .jpeg, .bmp or .ppm", "- writes PNG to standard output",
+                                 "default 1920x1080"})
+            EXPECT_NE(flowing.find(text), std::string::npos) << text << " missing from:\n" << run.out;
     }
 }
 
@@ -39,7 +61,7 @@ TEST(CommandLine, VersionIsTheProjectVersion)
     }
 }
 
-TEST(CommandLine, MistakesAreNamedWithTheUsageAndAStatusOfTwo)
+TEST(CommandLine, MistakesAreNamedOnOneLineWithAPointerToHelpAndAStatusOfTwo)
 {
     const struct {
         std::vector<std::string> args;
@@ -50,7 +72,10 @@ TEST(CommandLine, MistakesAreNamedWithTheUsageAndAStatusOfTwo)
         {{"--help-all"}, "streetscene: Unknown option 'help-all'."},
         {{"extra"}, "streetscene: unexpected argument 'extra'."},
         {{"--snapshot"}, "streetscene: Missing value after '--snapshot'."},
-        {{"--snapshot", ""}, "streetscene: --snapshot needs a file name."},
+        {{"--snapshot", ""}, "streetscene: --snapshot: a file name is needed."},
+        {{"--snapshot", "/tmp/never.gif"},
+         "streetscene: --snapshot: cannot tell the picture format of '/tmp/never.gif': the name must end in "
+         ".png, .jpg, .jpeg, .bmp or .ppm, or be - for standard output."},
         {{"--view", "2"}, "streetscene: --view applies only to --snapshot."},
         {{"--smooth"}, "streetscene: --smooth applies only to --snapshot."},
         {{"--snapshot", "/tmp/never.png", "--size", "0x0"},
@@ -59,8 +84,7 @@ TEST(CommandLine, MistakesAreNamedWithTheUsageAndAStatusOfTwo)
     for (const auto& c : cases) {
         const TProgramRun run = RunProgram(c.args);
         EXPECT_EQ(run.status, 2) << c.firstLine;
-        EXPECT_EQ(FirstLine(run.err), c.firstLine);
-        EXPECT_NE(run.err.find("\nUsage: "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, c.firstLine + "\nTry 'streetscene --help' for more information.\n");
         EXPECT_EQ(run.out, "");
     }
 }
@@ -73,8 +97,11 @@ TEST(CommandLine, WithoutADisplayAPlainStartSaysWhichItTried)
     } cases[] = {
         {{}, "DISPLAY is not set"},
         {{"DISPLAY=:97"}, "cannot open the X display ':97'"},
-        // A Wayland session without XWayland: still the X display is what it needs.
-        {{"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"}, "DISPLAY is not set"},
+        // The user's own X11 choice is kept, and still checked before Qt would abort.
+        {{"DISPLAY=:97", "QT_QPA_PLATFORM=xcb:foo=1"}, "cannot open the X display ':97'"},
+        // Named Wayland: overridden, so the X display is what is checked.
+        {{"DISPLAY=:97", "QT_QPA_PLATFORM=wayland"}, "cannot open the X display ':97'"},
+        {{"QT_QPA_PLATFORM=Wayland-EGL"}, "DISPLAY is not set"},
     };
     for (const auto& c : cases) {
         const TProgramRun run = RunProgram({}, c.env);
@@ -85,6 +112,31 @@ TEST(CommandLine, WithoutADisplayAPlainStartSaysWhichItTried)
         EXPECT_NE(run.err.find("Xvfb"), std::string::npos) << "how to start one: " << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST(CommandLine, AWaylandSessionWithoutXWaylandSaysXWaylandIsNeeded)
+{
+    for (const char* platform : {"", "wayland", "wayland;xcb"}) {
+        SCOPED_TRACE(platform);
+        std::vector<std::string> env = {"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"};
+        if (*platform)
+            env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+        const TProgramRun run = RunProgram({}, env);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
+        EXPECT_NE(run.err.find("needs XWayland"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Xvfb"), std::string::npos) << "a virtual server does not help here: " << run.err;
+    }
+}
+
+// A platform the user chose that is not X11 is theirs: the program does not
+// check for an X display then, and the toolkit starts on that platform.
+TEST(CommandLine, AUsersNonX11PlatformIsKept)
+{
+    const TProgramRun run = RunProgram({}, {"QT_QPA_PLATFORM=streetscene-no-such-platform"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.err.find("DISPLAY is not set"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("streetscene-no-such-platform"), std::string::npos) << "Qt was not asked for it: " << run.err;
 }
 
 }  // namespace

@@ -174,7 +174,6 @@ TEST(Snapshot, AFolderThatCannotTakeTheFileIsRefused)
     } cases[] = {
         {folder.path() + "/missing/picture.png", "the folder '" + folder.path() + "/missing' does not exist"},
         {folder.path() + "/plain-file/picture.png", "is not a folder"},
-        {folder.path(), "it is a folder"},
         // Not even root may create files here.
         {"/proc/streetscene-picture.png", "cannot write '/proc/streetscene-picture.png'"},
     };

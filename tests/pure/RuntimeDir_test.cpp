@@ -61,6 +61,38 @@ TEST_F(RuntimeDirTest, AnUnsetVariableGetsAPrivateDirectory)
     EXPECT_EQ(Mode(dir), 0700u);
 }
 
+// Only a fresh mkdtemp folder is the program's alone, to remove at exit;
+// runtime-UID may be shared with other programs of the user's.
+TEST_F(RuntimeDirTest, OnlyAFreshFolderIsTemporaryAndItIsRemovedWithItsContents)
+{
+    bool temporary = true;
+    EXPECT_EQ(EnsureRuntimeDir(root_, &temporary), Standard());
+    EXPECT_FALSE(temporary);
+
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(chmod(Standard().c_str(), 0777), 0);  // now unusable: a fresh one is made
+    const std::string dir = EnsureRuntimeDir(root_, &temporary);
+    EXPECT_TRUE(temporary);
+    ASSERT_EQ(dir.rfind(root_ + "/streetscene-runtime-", 0), 0u) << dir;
+    // What the toolkit might leave there, and a link that must not be followed.
+    std::FILE* f = std::fopen((dir + "/socket-stand-in").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::string outside = root_ + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+    fs::create_directory_symlink(outside, dir + "/link");
+    std::fclose(std::fopen((outside + "/kept").c_str(), "w"));
+    RemoveRuntimeDir(dir);
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_TRUE(fs::exists(outside + "/kept")) << "the link was followed";
+    EXPECT_TRUE(fs::is_directory(Standard()));
+
+    setenv("XDG_RUNTIME_DIR", "/somewhere/else", 1);
+    temporary = true;
+    EXPECT_EQ(EnsureRuntimeDir(root_, &temporary), "");
+    EXPECT_FALSE(temporary);
+}
+
 TEST_F(RuntimeDirTest, ASetVariableIsLeftAlone)
 {
     setenv("XDG_RUNTIME_DIR", "/somewhere/else", 1);

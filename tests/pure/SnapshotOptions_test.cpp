@@ -125,3 +125,51 @@ TEST(SnapshotOptions, HiddenRefusesUnknownOrEmptyGroups)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SnapshotOptions, TheFileNamesSuffixChoosesTheFormat)
+{
+    const struct {
+        const char* text;
+        TPictureFormat format;
+    } cases[] = {
+        {"a.png", TPictureFormat::Png},      {"dir/a.PNG", TPictureFormat::Png},  {"a.jpg", TPictureFormat::Jpeg},
+        {"a.JpEg", TPictureFormat::Jpeg},    {"a.bmp", TPictureFormat::Bmp},      {"a.ppm", TPictureFormat::Ppm},
+        {"x.png.ppm", TPictureFormat::Ppm},  {"-", TPictureFormat::Png},          {"./-.png", TPictureFormat::Png},
+        {"shots.jpg/a.bmp", TPictureFormat::Bmp},
+    };
+    for (const auto& c : cases) {
+        std::string file;
+        TPictureFormat format = TPictureFormat::Bmp == c.format ? TPictureFormat::Png : TPictureFormat::Bmp;
+        EXPECT_EQ(ParseSnapshotFile(c.text, file, format), "") << c.text;
+        EXPECT_EQ(file, c.text);
+        EXPECT_EQ(format, c.format) << c.text;
+    }
+}
+
+TEST(SnapshotOptions, AFileNameWithoutAKnownSuffixIsRefused)
+{
+    for (const char* text : {"a", "a.gif", "a.", ".png", "dir/.jpg", "a.png/", "a.png.txt", "a.tif", "--",
+                             "a.pngx", "apng"}) {
+        std::string file = "kept";
+        TPictureFormat format = TPictureFormat::Ppm;
+        const std::string problem = ParseSnapshotFile(text, file, format);
+        EXPECT_NE(problem.find(std::string("'") + text + "'"), std::string::npos) << problem;
+        EXPECT_EQ(file, "kept");
+        EXPECT_EQ(format, TPictureFormat::Ppm);
+    }
+    std::string file;
+    TPictureFormat format{};
+    EXPECT_NE(ParseSnapshotFile("", file, format), "");
+}
+
+TEST(SnapshotOptions, EachFormatHasTheImageWritersName)
+{
+    EXPECT_STREQ(PictureFormatName(TPictureFormat::Png), "png");
+    EXPECT_STREQ(PictureFormatName(TPictureFormat::Jpeg), "jpeg");
+    EXPECT_STREQ(PictureFormatName(TPictureFormat::Bmp), "bmp");
+    EXPECT_STREQ(PictureFormatName(TPictureFormat::Ppm), "ppm");
+}
+
+}  // namespace
