@@ -5,11 +5,13 @@
 
 #include <QStringList>
 
+#include "app/core/BenchmarkOptions.h"
 #include "app/core/SnapshotOptions.h"
 
 enum class TStartAction {
     Window,    // no options: the full-screen window, as always
     Snapshot,  // one picture written without a display
+    Benchmark, // the camera flies its path, timed, in the window or offscreen
     Exit,      // help, version or an error: already printed, ExitCode says how it ended
 };
 
@@ -17,6 +19,7 @@ struct TCommandLine {
     TStartAction Action = TStartAction::Window;
     int ExitCode = 0;
     TSnapshotOptions Snapshot;
+    TBenchmarkOptions Benchmark;
 };
 
 // Exit statuses of the program.

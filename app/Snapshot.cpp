@@ -2,15 +2,12 @@
 #include "app/Snapshot.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
 
 #include <GL/gl.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +15,7 @@
 #include <cstring>
 
 #include "app/CommandLine.h"
+#include "app/OutputFile.h"
 #include "app/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
 #include "commands/ProgramState.h"
@@ -93,45 +91,6 @@ QImage ImageFromGL(const std::vector<unsigned char>& rgb, int width, int height)
     return image;
 }
 
-// What sits under a name that is not a regular file, for the refusal.
-const char* KindOfSpecialFile(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "it is a folder";
-    if (S_ISLNK(mode))
-        return "it is a symbolic link (name the file it points to instead)";
-    if (S_ISCHR(mode))
-        return "it is a character device";
-    if (S_ISBLK(mode))
-        return "it is a block device";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO";
-    if (S_ISSOCK(mode))
-        return "it is a socket";
-    return "it is not a regular file";
-}
-
-// The picture replaces only a regular file of the user's, or takes a name
-// that is free. Writing beside and renaming over a device, a FIFO, a socket
-// or a folder would put a plain file where they were; a symbolic link is
-// refused rather than followed, so that a link planted in a shared folder
-// (such as /tmp) cannot steer the picture over a file it points at. Checked
-// before rendering and again just before the rename.
-std::string TargetProblem(const QString& file)
-{
-    const QFileInfo target(file);
-    const QFileInfo folder(target.absolutePath());
-    const std::string name = "'" + file.toStdString() + "'";
-    if (!folder.exists())
-        return "cannot write " + name + ": the folder '" + folder.filePath().toStdString() + "' does not exist";
-    if (!folder.isDir())
-        return "cannot write " + name + ": '" + folder.filePath().toStdString() + "' is not a folder";
-    struct stat st {};
-    if (lstat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return "cannot write " + name + ": " + KindOfSpecialFile(st.st_mode);
-    return {};
-}
-
 // Standard output takes the whole picture at once, after it was encoded.
 bool WriteAll(int fd, const QByteArray& bytes)
 {
@@ -167,7 +126,7 @@ int RunSnapshot(const TSnapshotOptions& o)
     const bool toStandardOutput = o.File == "-";
     const QString file = QString::fromStdString(o.File);
     if (!toStandardOutput)
-        if (const std::string problem = TargetProblem(file); !problem.empty())
+        if (const std::string problem = OutputTargetProblem(file); !problem.empty())
             return Fail(problem);
     // The picture goes to a temporary file beside the target; nothing
     // appears under the target's name unless the whole picture was written.
@@ -199,7 +158,7 @@ int RunSnapshot(const TSnapshotOptions& o)
     if (!writer.write(image))
         return Fail("cannot write '" + o.File + "': " + writer.errorString().toStdString());
     // The target may have changed while the picture was made.
-    if (const std::string problem = TargetProblem(file); !problem.empty())
+    if (const std::string problem = OutputTargetProblem(file); !problem.empty())
         return Fail(problem);
     if (!out.commit())
         return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());

@@ -1,12 +1,15 @@
 // Program entry: the command line first (no window-system connection), then
-// either one snapshot written without a display, or the application, the
-// main window and the message loop, which Escape or a quitting signal ends.
+// Program entry: the command line first (no window-system connection), then
+// one snapshot written without a display, the offscreen benchmark, or the
+// application with the main window (flying the benchmark, or for the user)
+// and the message loop, which Escape or a quitting signal ends.
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/QuitSignals.h"
 #include "app/Snapshot.h"
@@ -29,6 +32,9 @@ int main(int argc, char** argv)
     }
     if (commandLine.Action == TStartAction::Exit)
         return commandLine.ExitCode;
+    const bool benchmark = commandLine.Action == TStartAction::Benchmark;
+    if (benchmark && commandLine.Benchmark.Offscreen)
+        return RunOffscreenBenchmark(argc, argv, commandLine.Benchmark);
 
     // Pointer warping needs X11: under Wayland the program runs through XWayland.
     const std::string platform = QpaPlatformToUse(std::getenv("QT_QPA_PLATFORM"));
@@ -45,16 +51,21 @@ int main(int argc, char** argv)
     {
         PrepareApplication();
         QApplication app(argc, argv);
-        CreateMainWindow();
         // A signal leaves every event loop (a message box's or the menu's
-        // too), as closing the form would; then the teardown below runs.
+        // too), as closing the form would; then the teardown below runs. A
+        // benchmark flight it stops as Escape does.
         QuitOnSignals([] {
             if (Form1)
                 Form1->CloseMainWindow();
             QCoreApplication::exit(0);
         });
-        result = QApplication::exec();
-        delete Form1;  // the teardown: timer, context, quadric
+        if (benchmark) {
+            result = RunWindowBenchmark(commandLine.Benchmark);
+        } else {
+            CreateMainWindow();
+            result = QApplication::exec();
+            delete Form1;  // the teardown: timer, context, quadric
+        }
     }
     if (temporaryRuntimeDir)
         RemoveRuntimeDir(runtimeDir);

@@ -37,8 +37,12 @@ TEST(CommandLine, HelpListsEveryOptionAndSucceeds)
         EXPECT_EQ(run.err, "") << flag;
         EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
         for (const char* option : {"--help", "--version", "--snapshot <file>", "--size <WxH>", "--view <view>",
-                                   "--lamps <on|off>", "--sun <N>", "--hide <groups>", "--smooth"})
+                                   "--lamps <on|off>", "--sun <N>", "--hide <groups>", "--smooth", "--benchmark",
+                                   "--offscreen", "--benchmark-json <file>", "--benchmark-plot <file.png>",
+                                   "--benchmark-plot-size <WxH>"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
+        // The short flight is for tests only.
+        EXPECT_EQ(run.out.find("--benchmark-frames"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("\nExit status:\n  0  "), std::string::npos) << run.out;
         for (const char* status : {"\n  1  ", "\n  2  "})
             EXPECT_NE(run.out.find(status), std::string::npos) << status << " missing from:\n" << run.out;
@@ -46,7 +50,7 @@ TEST(CommandLine, HelpListsEveryOptionAndSucceeds)
         const std::string flowing = Flowing(run.out);
         for (const char* text : {"from -1000 to 1000", "1, 2, 3, 4 or R", "buildings, grass, road, kiosk",
                                  ".png, .jpg, .jpeg, .bmp or .ppm", "- writes PNG to standard output",
-                                 "default 1920x1080"})
+                                 "default 1920x1080", "default 1280x720"})
             EXPECT_NE(flowing.find(text), std::string::npos) << text << " missing from:\n" << run.out;
     }
 }

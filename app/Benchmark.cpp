@@ -1,0 +1,138 @@
+// The benchmark command's offscreen flight and the results of both flights;
+// see Benchmark.h.
+#include "app/Benchmark.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "app/CommandLine.h"
+#include "app/OutputFile.h"
+#include "app/core/RuntimeDir.h"
+#include "app/headless/HeadlessGL.h"
+#include "commands/ProgramState.h"
+#include "lighting/LightRig.h"
+#include "navigation/CameraFlight.h"
+#include "scene/Frame.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 2;
+
+void PrintOut(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+int Fail(const std::string& line)
+{
+    std::fprintf(stderr, "streetscene: %s\n", line.c_str());
+    return kExitFailure;
+}
+
+std::string GLString(GLenum name)
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "unknown";
+}
+
+}  // namespace
+
+std::string BenchmarkOutputProblem(const TBenchmarkOptions& o)
+{
+    for (const std::string& path : {o.JsonFile, o.PlotFile})
+        if (!path.empty())
+            if (std::string problem = OutputTargetProblem(QString::fromStdString(path)); !problem.empty())
+                return problem;
+    return {};
+}
+
+int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& o)
+{
+    PrintOut(FormatReportTable(report));
+    int status = report.Complete ? 0 : kExitFailure;
+    if (!o.JsonFile.empty())
+        if (const std::string problem = WriteWholeFile(QString::fromStdString(o.JsonFile), QByteArray::fromStdString(FormatReportJson(report)));
+            !problem.empty())
+            status = Fail(problem);
+    if (!o.PlotFile.empty()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        const QImage plot = PlotFrameTimes(report, o.PlotWidth, o.PlotHeight);
+        if (plot.isNull() || !plot.save(&buffer, "PNG"))
+            status = Fail("cannot draw the plot of " + std::to_string(o.PlotWidth) + "x" +
+                          std::to_string(o.PlotHeight) + " pixels");
+        else if (const std::string problem = WriteWholeFile(QString::fromStdString(o.PlotFile), png); !problem.empty())
+            status = Fail(problem);
+    }
+    return status;
+}
+
+int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
+{
+    if (const std::string problem = BenchmarkOutputProblem(o); !problem.empty())
+        return Fail(problem);
+    const int width = o.Width > 0 ? o.Width : kOffscreenBenchmarkWidth;
+    const int height = o.Height > 0 ? o.Height : kOffscreenBenchmarkHeight;
+
+    TBenchmarkReport report;
+    report.Mode = "offscreen";
+    report.FramesPerLeg = o.FramesPerLeg;
+    report.CpuThreads = std::thread::hardware_concurrency();
+    {
+        HeadlessGL gl(width, height);
+        if (!gl.ok())
+            return Fail("cannot run the benchmark: " + gl.error());
+        report.Width = width;
+        report.Height = height;
+        report.Renderer = GLString(GL_RENDERER);
+        report.Version = GLString(GL_VERSION);
+
+        // Window creation's state with the lamps lit, as the first activation leaves it.
+        ResetProgramState();
+        SetCreationGLState();
+        ToggleLamps();
+        const std::vector<TFlightLeg> legs = FlightLegs(CameraPath());
+        report.LegCount = static_cast<int>(legs.size());
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            RenderFrame(width, height, legs.front().Start);
+            glFinish();
+        }
+        for (const TFlightLeg& leg : legs) {
+            TLegTimes times{leg.From, leg.To, {}};
+            for (int f = 0; f < o.FramesPerLeg; ++f) {
+                const TCamera cam = FlightFrame(leg, f, o.FramesPerLeg);
+                times.FrameMs.push_back(MeasureMs([&] {
+                    RenderFrame(width, height, cam);
+                    glFinish();
+                }));
+            }
+            report.Legs.push_back(std::move(times));
+            PrintOut(LegProgressLine(report, report.Legs.size() - 1) + "\n");
+        }
+        report.Complete = true;
+        ReleaseQuadric();
+    }
+    if (o.PlotFile.empty())
+        return FinishBenchmark(report, o);
+    // The plot's text needs fonts, which need an application object; the
+    // offscreen platform opens no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool temporaryRuntimeDir = false;
+    const std::string runtimeDir = EnsureRuntimeDir("/tmp", &temporaryRuntimeDir);
+    int status = 0;
+    {
+        const QGuiApplication app(argc, argv);
+        status = FinishBenchmark(report, o);
+    }
+    if (temporaryRuntimeDir)
+        RemoveRuntimeDir(runtimeDir);
+    return status;
+}

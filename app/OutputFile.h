@@ -1,0 +1,21 @@
+// The files the program writes on request (the snapshot's picture, the
+// benchmark's JSON and plot) replace only a regular file of the user's, or
+// take a name that is free. Writing beside and renaming over a device, a
+// FIFO, a socket or a folder would put a plain file where they were; a
+// symbolic link is refused rather than followed, so that a link planted in a
+// shared folder (such as /tmp) cannot steer the output over a file it points
+// at. Callers check before the work that makes the contents, and again just
+// before the rename.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+// Why `file` cannot be written (one line naming it), or "" when it can.
+std::string OutputTargetProblem(const QString& file);
+
+// Writes the whole of `bytes` to a temporary file beside `file` and renames
+// it over `file` when complete; "" on success, else the one-line reason.
+std::string WriteWholeFile(const QString& file, const QByteArray& bytes);
