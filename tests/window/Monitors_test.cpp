@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,8 +33,9 @@ struct PrimaryMode {
     std::string restore;
     ~PrimaryMode()
     {
-        if (!restore.empty())
-            std::system(restore.c_str());
+        // Nothing to report from a destructor: a failed restore shows in the next test.
+        if (!restore.empty() && std::system(restore.c_str()) != 0)
+            std::fprintf(stderr, "could not restore the monitor mode: %s\n", restore.c_str());
     }
 };
 
