@@ -5,12 +5,26 @@
 // ground floor, the underside, walls and roof of the upper block. The model
 // is data below (parts of walls), so the drawing code is one loop; every wall
 // is a DrawTiledFace call in its own matrix bracket.
+//
+// The model's closed solids, which let a wall seen from behind be left out
+// (HiddenFaces.h):
+//  - the upper block, the union of three boxes (the plan minus the recess),
+//    closed by its eight walls, the three underside panels and the three roof
+//    panels (the overlapping panels cover its plan exactly, at y 8 and 56);
+//  - each pillar, a 2 x 2 box from y 0 to 8: its four walls, and above it the
+//    underside, which covers its top (every pillar stands inside the plan);
+//  - the ground floor, the union of its wings and middle part from y 0 to 8:
+//    its twelve walls, and the underside above it.
+// Nothing is drawn at y 0, so the pillars and the ground floor are closed only
+// for an eye above that level (their boxes say OpenBelow). The proofs lean on
+// the building's own faces alone, so they hold whichever groups are shown.
 #include <GL/gl.h>
 
-#include <span>
-
+#include "scene/BuildingModel.h"
 #include "scene/Groups.h"
+#include "scene/HiddenFaces.h"
 #include "scene/Primitives.h"
+#include "scene/TileVisibility.h"
 
 // Y 0.5 puts every building on the sidewalk level.
 const TBuildingPlacement BuildingPlacements[kBuildingCount] = {
@@ -34,19 +48,6 @@ const TBuildingPlacement BuildingPlacements[kBuildingCount] = {
 };
 
 namespace {
-
-// One DrawTiledFace call at a translation from its part's origin.
-struct TWall {
-    float X, Y, Z;
-    int32_t Rows, PerRow, Face;
-    float Size;
-};
-
-// A part of the model: its origin and its walls.
-struct TPart {
-    float X, Y, Z;
-    std::span<const TWall> Walls;
-};
 
 // A 2 x 2 pillar, 8 high, from its front left corner's origin.
 constexpr TWall kPillar[] = {
@@ -86,29 +87,130 @@ constexpr TWall kUpperWalls[] = {
     {0, 0, -16, 21, 24, fcBack, 2},   {-1, 0, -15, 8, 24, fcLeft, 2},
 };
 
+// The solids, in model coordinates.
+constexpr TBox kUpperBlockBoxes[] = {
+    {{-1, 8, -15}, {41, 56, -5}},  // behind the recess, the whole width
+    {{-1, 8, -5}, {13, 56, 1}},    // left of the recess
+    {{25, 8, -5}, {41, 56, 1}},    // right of the recess
+};
+constexpr TBox kGroundFloorBoxes[] = {
+    {{1.5f, 0, -10}, {9.5f, 8, -4}},
+    {{9.5f, 0, -14}, {25.5f, 8, -6}},
+    {{25.5f, 0, -10}, {37.5f, 8, -4}},
+};
+// A pillar's box from its origin (x, z): x - 0.5 to x + 1.5, z - 2 to z.
+constexpr TBox PillarBox(float x, float z) { return {{x - 0.5f, 0, z - 2}, {x + 1.5f, 8, z}}; }
+constexpr TBox kPillarBoxes[6][1] = {
+    {PillarBox(0, 0)}, {PillarBox(10, 0)}, {PillarBox(28, 0)},
+    {PillarBox(38, 0)}, {PillarBox(38, -12)}, {PillarBox(0, -12)},
+};
+
+constexpr TClosedSolid kUpperBlock{kUpperBlockBoxes, false};
+constexpr TClosedSolid kGroundFloorSolid{kGroundFloorBoxes, true};
+constexpr TClosedSolid kPillarSolids[6] = {
+    {kPillarBoxes[0], true}, {kPillarBoxes[1], true}, {kPillarBoxes[2], true},
+    {kPillarBoxes[3], true}, {kPillarBoxes[4], true}, {kPillarBoxes[5], true},
+};
+
 // Drawing order: four front pillars, two back pillars, ground floor,
 // underside, upper walls, roof.
 constexpr TPart kModel[] = {
-    {0, 0, 0, kPillar},      {10, 0, 0, kPillar},        {28, 0, 0, kPillar},
-    {38, 0, 0, kPillar},     {38, 0, -12, kPillar},      {0, 0, -12, kPillar},
-    {0, 0, 0, kGroundFloor}, {-1, 8, -14, kUnderside},   {0, 8, 1, kUpperWalls},
-    {-1, 56, -14, kRoof},
+    {0, 0, 0, kPillar, &kPillarSolids[0]},        {10, 0, 0, kPillar, &kPillarSolids[1]},
+    {28, 0, 0, kPillar, &kPillarSolids[2]},       {38, 0, 0, kPillar, &kPillarSolids[3]},
+    {38, 0, -12, kPillar, &kPillarSolids[4]},     {0, 0, -12, kPillar, &kPillarSolids[5]},
+    {0, 0, 0, kGroundFloor, &kGroundFloorSolid},  {-1, 8, -14, kUnderside, &kUpperBlock},
+    {0, 8, 1, kUpperWalls, &kUpperBlock},         {-1, 56, -14, kRoof, &kUpperBlock},
 };
 
-void DrawPart(const TPart& part)
+constexpr int kWallCount = 50;  // 6 x 4 pillar walls, 12, 3, 8, 3
+
+// Edges where the middle panels of the underside and the roof (laid from
+// x 11.5 in steps of 2) meet the recess wall and the back wall (laid from
+// x 13): their tile corners do not coincide, so these edges count as open
+// (HiddenFaces.h). The faces that meet there are numbered in drawing order
+// over the whole model: 37 the underside's middle panel, 41 the recess wall,
+// 45 the back wall, 48 the roof's middle panel.
+struct TOpenEdge {
+    float From[3], To[3];
+    int FaceA, FaceB;
+};
+constexpr TOpenEdge kOpenEdges[] = {
+    {{13, 56, -5}, {25, 56, -5}, 41, 48},
+    {{13, 8, -5}, {25, 8, -5}, 41, 37},
+    {{13, 56, -15}, {25, 56, -15}, 45, 48},
+    {{13, 8, -15}, {25, 8, -15}, 45, 37},
+};
+
+// What the view leaves out of each wall, in drawing order over the model.
+struct TBuildingView {
+    bool FaceHidden[kWallCount] = {};
+    TTileMask Mask[kWallCount];
+};
+
+TFaceGrid GridOf(const TPart& part, const TWall& w)
+{
+    return {w.Face, w.Rows, w.PerRow, w.Size, {part.X + w.X, part.Y + w.Y, part.Z + w.Z}};
+}
+
+// Which walls the view proves hidden, and of those, which tiles: all but
+// the rim near drawn walls and what may be seen past an open edge.
+void PlanView(const THiddenFaceTest& test, TBuildingView& view)
+{
+    TFaceGrid grid[kWallCount];
+    const TClosedSolid* solid[kWallCount];
+    int i = 0;
+    for (const TPart& part : kModel)
+        for (const TWall& w : part.Walls) {
+            grid[i] = GridOf(part, w);
+            solid[i] = part.Solid;
+            view.FaceHidden[i] = test.Hidden(*part.Solid, w.Face, grid[i].T);
+            ++i;
+        }
+    for (i = 0; i < kWallCount; ++i) {
+        if (!view.FaceHidden[i])
+            continue;
+        view.Mask[i] = AllHidden(grid[i]);
+        for (int j = 0; j < kWallCount; ++j)
+            if (!view.FaceHidden[j])
+                KeepNear(grid[i], grid[j], view.Mask[i]);
+        if (solid[i] != &kUpperBlock)
+            continue;
+        for (const TOpenEdge& e : kOpenEdges)
+            if (!view.FaceHidden[e.FaceA] || !view.FaceHidden[e.FaceB])
+                KeepSeenPast(grid[i], test.Eye(), e.From, e.To, view.Mask[i]);
+    }
+}
+
+// One wall in its own matrix bracket; a wall proven hidden as a whole goes
+// with its bracket (it draws nothing by itself).
+void DrawWall(const TWall& w, const TBuildingView* view, int index)
+{
+    const TTileMask* mask = view && view->FaceHidden[index] ? &view->Mask[index] : nullptr;
+    if (mask && AllTilesHidden(*mask)) {
+        TileSkipping.HiddenTiles += static_cast<int64_t>(w.Rows) * w.PerRow;
+        return;
+    }
+    PushM();
+        TranslateM(w.X, w.Y, w.Z);
+        if (mask && !NoneHidden(*mask))
+            DrawTiledFaceHiding(w.Rows, w.PerRow, w.Face, w.Size, *mask);
+        else
+            DrawTiledFace(w.Rows, w.PerRow, w.Face, w.Size);
+    PopM();
+}
+
+void DrawPart(const TPart& part, const TBuildingView* view, int& index)
 {
     PushM();
         TranslateM(part.X, part.Y, part.Z);
-        for (const TWall& w : part.Walls) {
-            PushM();
-                TranslateM(w.X, w.Y, w.Z);
-                DrawTiledFace(w.Rows, w.PerRow, w.Face, w.Size);
-            PopM();
-        }
+        for (const TWall& w : part.Walls)
+            DrawWall(w, view, index++);
     PopM();
 }
 
 }  // namespace
+
+const std::span<const TPart> BuildingModel = kModel;
 
 void DrawBuilding(const TBuildingPlacement& b)
 {
@@ -118,7 +220,13 @@ void DrawBuilding(const TBuildingPlacement& b)
         glRotatef(b.RotY, 0, 1, 0);
         glRotatef(b.RotZ, 0, 0, 1);
         glColor3f(b.R, b.G, b.B);
+        THiddenFaceTest test;
+        TBuildingView view;
+        const bool mayHide = test.LoadFromGL();
+        if (mayHide)
+            PlanView(test, view);
+        int index = 0;
         for (const TPart& part : kModel)
-            DrawPart(part);
+            DrawPart(part, mayHide ? &view : nullptr, index);
     glPopMatrix();
 }
