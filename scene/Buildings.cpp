@@ -124,78 +124,38 @@ constexpr TPart kModel[] = {
 
 constexpr int kWallCount = 50;  // 6 x 4 pillar walls, 12, 3, 8, 3
 
-// Edges where the middle panels of the underside and the roof (laid from
-// x 11.5 in steps of 2) meet the recess wall and the back wall (laid from
-// x 13): their tile corners do not coincide, so these edges count as open
-// (HiddenFaces.h). The faces that meet there are numbered in drawing order
-// over the whole model: 37 the underside's middle panel, 41 the recess wall,
-// 45 the back wall, 48 the roof's middle panel.
-struct TOpenEdge {
-    float From[3], To[3];
-    int FaceA, FaceB;
+// Every wall of the model with its solid, in drawing order.
+struct TModelFaces {
+    TModelFace Faces[kWallCount];
+    TModelFaces()
+    {
+        int i = 0;
+        for (const TPart& part : kModel)
+            for (const TWall& w : part.Walls)
+                Faces[i++] = {{w.Face, w.Rows, w.PerRow, w.Size, {part.X + w.X, part.Y + w.Y, part.Z + w.Z}},
+                              part.Solid};
+    }
 };
-constexpr TOpenEdge kOpenEdges[] = {
-    {{13, 56, -5}, {25, 56, -5}, 41, 48},
-    {{13, 8, -5}, {25, 8, -5}, 41, 37},
-    {{13, 56, -15}, {25, 56, -15}, 45, 48},
-    {{13, 8, -15}, {25, 8, -15}, 45, 37},
-};
+const TModelFaces kModelFaces;
 
 // What the view leaves out of each wall, in drawing order over the model.
 struct TBuildingView {
-    bool FaceHidden[kWallCount] = {};
+    bool Hidden[kWallCount] = {};
     TTileMask Mask[kWallCount];
 };
 
-TFaceGrid GridOf(const TPart& part, const TWall& w)
-{
-    return {w.Face, w.Rows, w.PerRow, w.Size, {part.X + w.X, part.Y + w.Y, part.Z + w.Z}};
-}
-
-// Which walls the view proves hidden, and of those, which tiles: all but
-// the rim near drawn walls and what may be seen past an open edge.
-void PlanView(const THiddenFaceTest& test, TBuildingView& view)
-{
-    TFaceGrid grid[kWallCount];
-    const TClosedSolid* solid[kWallCount];
-    int i = 0;
-    for (const TPart& part : kModel)
-        for (const TWall& w : part.Walls) {
-            grid[i] = GridOf(part, w);
-            solid[i] = part.Solid;
-            view.FaceHidden[i] = test.Hidden(*part.Solid, w.Face, grid[i].T);
-            ++i;
-        }
-    for (i = 0; i < kWallCount; ++i) {
-        if (!view.FaceHidden[i])
-            continue;
-        view.Mask[i] = AllHidden(grid[i]);
-        for (int j = 0; j < kWallCount; ++j)
-            if (!view.FaceHidden[j])
-                KeepNear(grid[i], grid[j], view.Mask[i]);
-        if (solid[i] != &kUpperBlock)
-            continue;
-        for (const TOpenEdge& e : kOpenEdges)
-            if (!view.FaceHidden[e.FaceA] || !view.FaceHidden[e.FaceB])
-                KeepSeenPast(grid[i], test.Eye(), e.From, e.To, view.Mask[i]);
-    }
-}
-
-// One wall in its own matrix bracket; a wall proven hidden as a whole goes
-// with its bracket (it draws nothing by itself).
+// One wall in its own matrix bracket; a wall whose every tile is hidden
+// goes with its bracket (it draws nothing by itself).
 void DrawWall(const TWall& w, const TBuildingView* view, int index)
 {
-    const TTileMask* mask = view && view->FaceHidden[index] ? &view->Mask[index] : nullptr;
+    const TTileMask* mask = view && view->Hidden[index] ? &view->Mask[index] : nullptr;
     if (mask && AllTilesHidden(*mask)) {
         TileSkipping.HiddenTiles += static_cast<int64_t>(w.Rows) * w.PerRow;
         return;
     }
     PushM();
         TranslateM(w.X, w.Y, w.Z);
-        if (mask && !NoneHidden(*mask))
-            DrawTiledFaceHiding(w.Rows, w.PerRow, w.Face, w.Size, *mask);
-        else
-            DrawTiledFace(w.Rows, w.PerRow, w.Face, w.Size);
+        DrawPlannedFace(w.Rows, w.PerRow, w.Face, w.Size, mask);
     PopM();
 }
 
@@ -224,7 +184,7 @@ void DrawBuilding(const TBuildingPlacement& b)
         TBuildingView view;
         const bool mayHide = test.LoadFromGL();
         if (mayHide)
-            PlanView(test, view);
+            PlanHiddenTiles(test, kModelFaces.Faces, view.Hidden, view.Mask);
         int index = 0;
         for (const TPart& part : kModel)
             DrawPart(part, mayHide ? &view : nullptr, index);

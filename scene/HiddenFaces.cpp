@@ -1,9 +1,11 @@
-// The back-face test of closed solids; see HiddenFaces.h.
+// The back-face test of closed solids and the planning of their hidden
+// tiles; see HiddenFaces.h.
 //
 // The eye is the centre of projection: the one point that the combined
 // matrix sends to x = y = w = 0 in clip space, so it is the inverse applied
 // to (0, 0, 1, 0). The near plane's visible part is the inverse applied to
-// the four corners (+-1, +-1, -1) of the normalised cube.
+// the four corners (+-1, +-1, -1) of the normalised cube; its size over the
+// viewport's pixels gives the angle of one pixel.
 //
 // Why a margin: an eye on or next to a face's plane, on a box's side, or a
 // near plane that grazes a box, is a case where the answer could hang on
@@ -107,10 +109,12 @@ bool THiddenFaceTest::LoadFromGL()
                 sum += projection[k * 4 + row] * modelView[col * 4 + k];
             m[col * 4 + row] = sum;
         }
-    return LoadMatrix(m);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return LoadMatrix(m, viewport[2], viewport[3]);
 }
 
-bool THiddenFaceTest::LoadMatrix(const double m[16])
+bool THiddenFaceTest::LoadMatrix(const double m[16], int viewportWidth, int viewportHeight)
 {
     Loaded_ = false;
     double mm[16], inv[16];
@@ -124,17 +128,30 @@ bool THiddenFaceTest::LoadMatrix(const double m[16])
         NearLo_[i] = INFINITY;
         NearHi_[i] = -INFINITY;
     }
-    for (double x : {-1.0, 1.0})
-        for (double y : {-1.0, 1.0}) {
-            double corner[3];
-            if (!Unproject(inv, {x, y, -1, 1}, corner))
+    double corner[2][2][3];
+    for (int xi = 0; xi < 2; ++xi)
+        for (int yi = 0; yi < 2; ++yi) {
+            double* c = corner[xi][yi];
+            if (!Unproject(inv, {xi ? 1.0 : -1.0, yi ? 1.0 : -1.0, -1, 1}, corner[xi][yi]))
                 return false;
             for (int i = 0; i < 3; ++i) {
-                NearLo_[i] = std::min(NearLo_[i], corner[i]);
-                NearHi_[i] = std::max(NearHi_[i], corner[i]);
-                largest = std::max(largest, std::fabs(corner[i]));
+                NearLo_[i] = std::min(NearLo_[i], c[i]);
+                NearHi_[i] = std::max(NearHi_[i], c[i]);
+                largest = std::max(largest, std::fabs(c[i]));
             }
         }
+    // One pixel at the centre of the view: the near rectangle's sides over
+    // the pixels across them, seen from the eye at the rectangle's centre.
+    double width = 0, height = 0, centre = 0;
+    for (int i = 0; i < 3; ++i) {
+        width += std::pow(corner[1][0][i] - corner[0][0][i], 2);
+        height += std::pow(corner[0][1][i] - corner[0][0][i], 2);
+        const double mid = (corner[0][0][i] + corner[1][1][i]) / 2;
+        centre += std::pow(mid - Eye_[i], 2);
+    }
+    if (viewportWidth <= 0 || viewportHeight <= 0 || !(centre > 0))
+        return false;
+    PixelAngle_ = std::max(std::sqrt(width) / viewportWidth, std::sqrt(height) / viewportHeight) / std::sqrt(centre);
     // 64 stands for the size of the models whose boxes are tested.
     Margin_ = kRelativeMargin * (64 + largest);
     Loaded_ = true;
@@ -194,25 +211,29 @@ TGridAxes AxesOf(const TFaceGrid& g)
 }
 
 // The face's area: its plane on the normal axis, its extent on the others.
-void AreaOf(const TFaceGrid& g, double (&lo)[3], double (&hi)[3])
+struct TArea {
+    double Lo[3], Hi[3];
+};
+
+TArea AreaOf(const TFaceGrid& g)
 {
     const TGridAxes a = AxesOf(g);
-    lo[a.Normal] = hi[a.Normal] = g.T[a.Normal];
-    lo[a.RowAxis] = a.RowBase;
-    hi[a.RowAxis] = a.RowBase + double(g.Rows) * g.Size;
-    lo[a.TileAxis] = a.TileBase;
-    hi[a.TileAxis] = a.TileBase + double(g.PerRow) * g.Size;
+    TArea r{};
+    r.Lo[a.Normal] = r.Hi[a.Normal] = g.T[a.Normal];
+    r.Lo[a.RowAxis] = a.RowBase;
+    r.Hi[a.RowAxis] = a.RowBase + double(g.Rows) * g.Size;
+    r.Lo[a.TileAxis] = a.TileBase;
+    r.Hi[a.TileAxis] = a.TileBase + double(g.PerRow) * g.Size;
+    return r;
 }
 
 // The indices 0..count-1 of the cells [base + k s, base + (k + 1) s] that
-// meet [lo, hi]; empty when first > last.
+// meet [lo, hi]; none when first > last.
 void CellRange(double base, double s, int32_t count, double lo, double hi, int32_t& first, int32_t& last)
 {
     first = static_cast<int32_t>(std::max(0.0, std::ceil((lo - base) / s - 1)));
     last = static_cast<int32_t>(std::min(double(count - 1), std::floor((hi - base) / s)));
 }
-
-}  // namespace
 
 TTileMask AllHidden(const TFaceGrid& face)
 {
@@ -220,12 +241,12 @@ TTileMask AllHidden(const TFaceGrid& face)
     return {rows, per, std::vector<uint8_t>(static_cast<size_t>(rows) * per, 1)};
 }
 
-void KeepNear(const TFaceGrid& hidden, const TFaceGrid& drawn, TTileMask& mask)
+// Keeps (clears in the mask) the tiles of `hidden` that meet the box
+// [lo - d, hi + d].
+void KeepBox(const TFaceGrid& hidden, const double (&lo)[3], const double (&hi)[3], double d, TTileMask& mask)
 {
     const TGridAxes a = AxesOf(hidden);
-    double lo[3], hi[3];
-    AreaOf(drawn, lo, hi);
-    const double d = kRimDistance, plane = hidden.T[a.Normal];
+    const double plane = hidden.T[a.Normal];
     if (plane < lo[a.Normal] - d || plane > hi[a.Normal] + d)
         return;
     int32_t r0, r1, c0, c1;
@@ -236,33 +257,124 @@ void KeepNear(const TFaceGrid& hidden, const TFaceGrid& drawn, TTileMask& mask)
             mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] = 0;
 }
 
-void KeepSeenPast(const TFaceGrid& hidden, const double (&eye)[3], const float (&from)[3], const float (&to)[3],
-                  TTileMask& mask)
+// A segment of a drawn face's outline along which a crack may open.
+struct TSegment {
+    double A[3], B[3];
+};
+
+// The four sides of a face's area.
+void SidesOf(const TFaceGrid& g, TSegment (&sides)[4])
 {
-    // The plane through the eye and the segment: n . (x - eye) = 0.
-    double u[3], v[3], n[3];
-    for (int i = 0; i < 3; ++i) {
-        u[i] = from[i] - eye[i];
-        v[i] = double(to[i]) - from[i];
+    const TGridAxes ax = AxesOf(g);
+    const TArea area = AreaOf(g);
+    double corner[4][3];
+    for (int k = 0; k < 4; ++k) {
+        corner[k][ax.Normal] = area.Lo[ax.Normal];
+        corner[k][ax.RowAxis] = (k == 1 || k == 2) ? area.Hi[ax.RowAxis] : area.Lo[ax.RowAxis];
+        corner[k][ax.TileAxis] = k >= 2 ? area.Hi[ax.TileAxis] : area.Lo[ax.TileAxis];
     }
-    n[0] = u[1] * v[2] - u[2] * v[1];
-    n[1] = u[2] * v[0] - u[0] * v[2];
-    n[2] = u[0] * v[1] - u[1] * v[0];
-    const TGridAxes a = AxesOf(hidden);
-    const double s = hidden.Size, d = kRimDistance;
-    const double base = n[a.Normal] * (hidden.T[a.Normal] - eye[a.Normal]);
-    for (int32_t r = 0; r < mask.Rows; ++r) {
-        const double r0 = a.RowBase + r * s - d - eye[a.RowAxis], r1 = r0 + s + 2 * d;
-        const double rowLo = std::min(n[a.RowAxis] * r0, n[a.RowAxis] * r1);
-        const double rowHi = std::max(n[a.RowAxis] * r0, n[a.RowAxis] * r1);
-        for (int32_t c = 0; c < mask.PerRow; ++c) {
-            const double c0 = a.TileBase + c * s - d - eye[a.TileAxis], c1 = c0 + s + 2 * d;
-            const double lo = base + rowLo + std::min(n[a.TileAxis] * c0, n[a.TileAxis] * c1);
-            const double hi = base + rowHi + std::max(n[a.TileAxis] * c0, n[a.TileAxis] * c1);
-            if (lo <= 0 && hi >= 0)
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 3; ++i) {
+            sides[k].A[i] = corner[k][i];
+            sides[k].B[i] = corner[(k + 1) % 4][i];
+        }
+}
+
+// True when the segment lies along the outline of the other face's area
+// (on one of its sides, overlapping it): there the two faces' corners come
+// from different matrices.
+bool AlongOutline(const TSegment& s, const TFaceGrid& other)
+{
+    TSegment sides[4];
+    SidesOf(other, sides);
+    for (const TSegment& o : sides) {
+        int along = -1;
+        bool collinear = true;
+        for (int i = 0; i < 3; ++i) {
+            const bool fixedS = s.A[i] == s.B[i], fixedO = o.A[i] == o.B[i];
+            if (fixedS && fixedO)
+                collinear = collinear && s.A[i] == o.A[i];
+            else if (!fixedS && !fixedO)
+                along = i;
+            else
+                collinear = false;
+        }
+        if (!collinear || along < 0)
+            continue;
+        const double sLo = std::min(s.A[along], s.B[along]), sHi = std::max(s.A[along], s.B[along]);
+        const double oLo = std::min(o.A[along], o.B[along]), oHi = std::max(o.A[along], o.B[along]);
+        if (sLo < oHi && oLo < sHi)
+            return true;
+    }
+    return false;
+}
+
+// Keeps the tiles of `hidden` that a ray from the eye passing within one
+// pixel of the segment may reach beyond it: the part of the segment between
+// the eye and the face's plane, projected from the eye onto that plane, and
+// widened by the pixel's angle at the farther end.
+void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TSegment& seg, TTileMask& mask)
+{
+    const TGridAxes ax = AxesOf(hidden);
+    const double (&e)[3] = test.Eye();
+    const double plane = hidden.T[ax.Normal];
+    const double side = plane - e[ax.Normal];
+    if (side == 0)
+        return;  // the eye on the plane: the face is never hidden then
+    // Clip the segment to the points strictly between the eye and the plane
+    // along the normal axis (their rays reach the plane beyond them).
+    double t0 = 0, t1 = 1;
+    const double a = (seg.A[ax.Normal] - e[ax.Normal]) / side, b = (seg.B[ax.Normal] - e[ax.Normal]) / side;
+    // The fraction f(t) = a + (b - a) t must lie in [1e-6, 1].
+    auto clip = [&](double lo, double hi) {
+        const double d = b - a;
+        if (d == 0)
+            return a >= lo && a <= hi;
+        double u = (lo - a) / d, v = (hi - a) / d;
+        if (u > v)
+            std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        return t0 <= t1;
+    };
+    if (!clip(1e-6, 1))
+        return;
+    double p[2][3], farthest = 0;
+    for (int k = 0; k < 2; ++k) {
+        const double t = k ? t1 : t0, f = a + (b - a) * t;
+        double dist = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double onSeg = seg.A[i] + (seg.B[i] - seg.A[i]) * t;
+            p[k][i] = e[i] + (onSeg - e[i]) / f;
+            dist += (p[k][i] - e[i]) * (p[k][i] - e[i]);
+        }
+        farthest = std::max(farthest, std::sqrt(dist));
+    }
+    const double d = farthest * test.PixelAngle() + 1e-3;
+    // Tiles whose box, widened by d, meets the projected segment: those in
+    // its widened bounding box on whose corners the segment's line changes sign.
+    const int u = ax.RowAxis, v = ax.TileAxis;
+    double lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = std::min(p[0][i], p[1][i]);
+        hi[i] = std::max(p[0][i], p[1][i]);
+    }
+    int32_t r0, r1, c0, c1;
+    CellRange(ax.RowBase, hidden.Size, mask.Rows, lo[u] - d, hi[u] + d, r0, r1);
+    CellRange(ax.TileBase, hidden.Size, mask.PerRow, lo[v] - d, hi[v] + d, c0, c1);
+    const double nu = -(p[1][v] - p[0][v]), nv = p[1][u] - p[0][u];  // the line's normal
+    const double s = hidden.Size;
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) {
+            const double u0 = ax.RowBase + r * s - d, u1 = u0 + s + 2 * d;
+            const double v0 = ax.TileBase + c * s - d, v1 = v0 + s + 2 * d;
+            const double f00 = nu * (u0 - p[0][u]) + nv * (v0 - p[0][v]);
+            const double f01 = nu * (u0 - p[0][u]) + nv * (v1 - p[0][v]);
+            const double f10 = nu * (u1 - p[0][u]) + nv * (v0 - p[0][v]);
+            const double f11 = nu * (u1 - p[0][u]) + nv * (v1 - p[0][v]);
+            if (std::min({f00, f01, f10, f11}) <= 0 && std::max({f00, f01, f10, f11}) >= 0)
                 mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] = 0;
         }
-    }
 }
 
 bool NoneHidden(const TTileMask& mask)
@@ -270,7 +382,54 @@ bool NoneHidden(const TTileMask& mask)
     return std::find(mask.Hidden.begin(), mask.Hidden.end(), uint8_t{1}) == mask.Hidden.end();
 }
 
+}  // namespace
+
 bool AllTilesHidden(const TTileMask& mask)
 {
     return std::find(mask.Hidden.begin(), mask.Hidden.end(), uint8_t{0}) == mask.Hidden.end();
+}
+
+void PlanHiddenTiles(const THiddenFaceTest& test, std::span<const TModelFace> faces, std::span<bool> hidden,
+                     std::span<TTileMask> masks)
+{
+    const size_t n = faces.size();
+    for (size_t i = 0; i < n; ++i)
+        hidden[i] = test.Hidden(*faces[i].Solid, faces[i].Grid.Face, faces[i].Grid.T);
+    // The rim: tiles near a drawn face stay.
+    for (size_t i = 0; i < n; ++i) {
+        if (!hidden[i])
+            continue;
+        masks[i] = AllHidden(faces[i].Grid);
+        for (size_t j = 0; j < n; ++j)
+            if (!hidden[j]) {
+                const TArea area = AreaOf(faces[j].Grid);
+                KeepBox(faces[i].Grid, area.Lo, area.Hi, kRimDistance, masks[i]);
+            }
+    }
+    // The cracks: sides of drawn faces that run along the outline of another
+    // drawn face.
+    for (size_t j = 0; j < n; ++j) {
+        if (hidden[j])
+            continue;
+        TSegment sides[4];
+        SidesOf(faces[j].Grid, sides);
+        for (const TSegment& s : sides) {
+            bool open = false;
+            for (size_t k = 0; k < n && !open; ++k)
+                open = k != j && !hidden[k] && AlongOutline(s, faces[k].Grid);
+            if (!open)
+                continue;
+            for (size_t i = 0; i < n; ++i)
+                if (hidden[i])
+                    KeepSeenPast(faces[i].Grid, test, s, masks[i]);
+        }
+    }
+}
+
+void DrawPlannedFace(int32_t Rows, int32_t PerRow, int32_t Face, float Size, const TTileMask* mask)
+{
+    if (mask && !NoneHidden(*mask))
+        DrawTiledFaceHiding(Rows, PerRow, Face, Size, *mask);
+    else
+        DrawTiledFace(Rows, PerRow, Face, Size);
 }

@@ -51,15 +51,22 @@ constexpr TKioskFace kRoofFaces[] = {
 constexpr TBox kRoofSlabBox[] = {{{-0.5f, 5, 0}, {7.5f, 6, 7}}};
 constexpr TClosedSolid kRoofSlab{kRoofSlabBox, false};
 
-// The face's tiles in its frame: its translations add up to the call's.
-TFaceGrid GridOf(const TKioskFace& f)
-{
-    TFaceGrid g{f.Face, f.Rows, f.PerRow, 1, {0, 0, 0}};
-    for (int i = 0; i < f.OffsetCount; ++i)
-        for (int k = 0; k < 3; ++k)
-            g.T[k] += f.Offset[i][k];
-    return g;
-}
+// The roof's faces with their solid, in frame R: each face's translations
+// add up to the call's.
+struct TRoofModel {
+    TModelFace Faces[std::size(kRoofFaces)];
+    TRoofModel()
+    {
+        for (size_t i = 0; i < std::size(kRoofFaces); ++i) {
+            const TKioskFace& f = kRoofFaces[i];
+            Faces[i] = {{f.Face, f.Rows, f.PerRow, 1, {0, 0, 0}}, &kRoofSlab};
+            for (int k = 0; k < f.OffsetCount; ++k)
+                for (int c = 0; c < 3; ++c)
+                    Faces[i].Grid.T[c] += f.Offset[k][c];
+        }
+    }
+};
+const TRoofModel kRoofModel;
 
 // One face from the current frame, leaving the frame as found; the tiles a
 // mask marks hidden are left out.
@@ -72,15 +79,11 @@ void DrawKioskFace(const TKioskFace& f, const TTileMask* mask = nullptr)
     glPushMatrix();
         for (int i = 0; i < f.OffsetCount; ++i)
             glTranslatef(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
-        if (mask && !NoneHidden(*mask))
-            DrawTiledFaceHiding(f.Rows, f.PerRow, f.Face, 1, *mask);
-        else
-            DrawTiledFace(f.Rows, f.PerRow, f.Face, 1);
+        DrawPlannedFace(f.Rows, f.PerRow, f.Face, 1, mask);
     glPopMatrix();
 }
 
-// The roof's faces under the current matrix (frame R): those the view proves
-// hidden keep their rim next to the drawn ones.
+// The roof's faces under the current matrix (frame R), planned as one model.
 void DrawRoof()
 {
     constexpr size_t n = std::size(kRoofFaces);
@@ -88,16 +91,7 @@ void DrawRoof()
     bool hidden[n] = {};
     TTileMask masks[n];
     if (test.LoadFromGL())
-        for (size_t i = 0; i < n; ++i)
-            hidden[i] = test.Hidden(kRoofSlab, kRoofFaces[i].Face, GridOf(kRoofFaces[i]).T);
-    for (size_t i = 0; i < n; ++i) {
-        if (!hidden[i])
-            continue;
-        masks[i] = AllHidden(GridOf(kRoofFaces[i]));
-        for (size_t j = 0; j < n; ++j)
-            if (!hidden[j])
-                KeepNear(GridOf(kRoofFaces[i]), GridOf(kRoofFaces[j]), masks[i]);
-    }
+        PlanHiddenTiles(test, kRoofModel.Faces, hidden, masks);
     for (size_t i = 0; i < n; ++i)
         DrawKioskFace(kRoofFaces[i], hidden[i] ? &masks[i] : nullptr);
 }
