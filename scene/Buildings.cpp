@@ -137,6 +137,7 @@ struct TModelFaces {
     }
 };
 const TModelFaces kModelFaces;
+const THiddenModel kHiddenModel(kModelFaces.Faces);
 
 // What the view leaves out of each wall, in drawing order over the model.
 struct TBuildingView {
@@ -184,7 +185,7 @@ void DrawBuilding(const TBuildingPlacement& b)
         TBuildingView view;
         const bool mayHide = test.LoadFromGL();
         if (mayHide)
-            PlanHiddenTiles(test, kModelFaces.Faces, view.Hidden, view.Mask);
+            kHiddenModel.Plan(test, view.Hidden, view.Mask);
         int index = 0;
         for (const TPart& part : kModel)
             DrawPart(part, mayHide ? &view : nullptr, index);

@@ -389,40 +389,72 @@ bool AllTilesHidden(const TTileMask& mask)
     return std::find(mask.Hidden.begin(), mask.Hidden.end(), uint8_t{0}) == mask.Hidden.end();
 }
 
-void PlanHiddenTiles(const THiddenFaceTest& test, std::span<const TModelFace> faces, std::span<bool> hidden,
-                     std::span<TTileMask> masks)
+namespace {
+
+// True when the face's area lies on a side of one of the solid's boxes,
+// overlapping it with some area.
+bool OnBoundary(const TFaceGrid& g, const TClosedSolid& solid)
 {
-    const size_t n = faces.size();
+    const TGridAxes ax = AxesOf(g);
+    const TArea area = AreaOf(g);
+    for (const TBox& b : solid.Boxes) {
+        if (area.Lo[ax.Normal] != b.Lo[ax.Normal] && area.Lo[ax.Normal] != b.Hi[ax.Normal])
+            continue;
+        bool overlap = true;
+        for (int i : {ax.RowAxis, ax.TileAxis})
+            overlap = overlap && area.Lo[i] < b.Hi[i] && b.Lo[i] < area.Hi[i];
+        if (overlap)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+THiddenModel::THiddenModel(std::span<const TModelFace> faces) : Faces_(faces.begin(), faces.end())
+{
+    const int n = static_cast<int>(Faces_.size());
+    for (int j = 0; j < n; ++j) {
+        TSegment sides[4];
+        SidesOf(Faces_[j].Grid, sides);
+        for (const TSegment& s : sides)
+            for (int k = 0; k < n; ++k) {
+                if (k == j || !AlongOutline(s, Faces_[k].Grid))
+                    continue;
+                TSeam seam{{s.A[0], s.A[1], s.A[2]}, {s.B[0], s.B[1], s.B[2]}, j, k, {}};
+                for (int i = 0; i < n; ++i)
+                    if (OnBoundary(Faces_[i].Grid, *Faces_[j].Solid) || OnBoundary(Faces_[i].Grid, *Faces_[k].Solid))
+                        seam.Behind.push_back(i);
+                Seams_.push_back(std::move(seam));
+            }
+    }
+}
+
+void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std::span<TTileMask> masks) const
+{
+    const size_t n = Faces_.size();
     for (size_t i = 0; i < n; ++i)
-        hidden[i] = test.Hidden(*faces[i].Solid, faces[i].Grid.Face, faces[i].Grid.T);
+        hidden[i] = test.Hidden(*Faces_[i].Solid, Faces_[i].Grid.Face, Faces_[i].Grid.T);
     // The rim: tiles near a drawn face stay.
     for (size_t i = 0; i < n; ++i) {
         if (!hidden[i])
             continue;
-        masks[i] = AllHidden(faces[i].Grid);
+        masks[i] = AllHidden(Faces_[i].Grid);
         for (size_t j = 0; j < n; ++j)
             if (!hidden[j]) {
-                const TArea area = AreaOf(faces[j].Grid);
-                KeepBox(faces[i].Grid, area.Lo, area.Hi, kRimDistance, masks[i]);
+                const TArea area = AreaOf(Faces_[j].Grid);
+                KeepBox(Faces_[i].Grid, area.Lo, area.Hi, kRimDistance, masks[i]);
             }
     }
-    // The cracks: sides of drawn faces that run along the outline of another
-    // drawn face.
-    for (size_t j = 0; j < n; ++j) {
-        if (hidden[j])
+    // The cracks: a seam between two drawn faces is open; what a ray through
+    // it meets first lies on the boundary of the solids it bounds.
+    for (const TSeam& seam : Seams_) {
+        if (hidden[static_cast<size_t>(seam.First)] || hidden[static_cast<size_t>(seam.Second)])
             continue;
-        TSegment sides[4];
-        SidesOf(faces[j].Grid, sides);
-        for (const TSegment& s : sides) {
-            bool open = false;
-            for (size_t k = 0; k < n && !open; ++k)
-                open = k != j && !hidden[k] && AlongOutline(s, faces[k].Grid);
-            if (!open)
-                continue;
-            for (size_t i = 0; i < n; ++i)
-                if (hidden[i])
-                    KeepSeenPast(faces[i].Grid, test, s, masks[i]);
-        }
+        const TSegment side{{seam.A[0], seam.A[1], seam.A[2]}, {seam.B[0], seam.B[1], seam.B[2]}};
+        for (int i : seam.Behind)
+            if (hidden[static_cast<size_t>(i)])
+                KeepSeenPast(Faces_[static_cast<size_t>(i)].Grid, test, side, masks[static_cast<size_t>(i)]);
     }
 }
 

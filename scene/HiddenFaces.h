@@ -43,6 +43,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "scene/Primitives.h"
 
@@ -107,11 +108,29 @@ private:
     double PixelAngle_ = 0;
 };
 
-// What one view leaves out of a model's faces: for each face, whether it is
-// hidden at all, and if so the mask of its tiles that go (the rim and the
-// tiles seen past cracks stay). `hidden` and `masks` have one entry per face.
-void PlanHiddenTiles(const THiddenFaceTest& test, std::span<const TModelFace> faces, std::span<bool> hidden,
-                     std::span<TTileMask> masks);
+// A model's faces, with what can be worked out once: the seams (a side of a
+// face running along the outline of another face: the two meet at corners
+// GL transforms differently, so a crack may open there) and, for each seam,
+// the faces that lie on the boundary of the solids the seam bounds (a ray
+// through a crack meets one of them first).
+class THiddenModel {
+public:
+    explicit THiddenModel(std::span<const TModelFace> faces);
+
+    // What one view leaves out: for each face, whether it is hidden at all,
+    // and if so the mask of its tiles that go (the rim and the tiles seen
+    // past open seams stay). `hidden` and `masks` have one entry per face.
+    void Plan(const THiddenFaceTest& test, std::span<bool> hidden, std::span<TTileMask> masks) const;
+
+private:
+    struct TSeam {
+        double A[3], B[3];       // the side of face First
+        int First, Second;       // it runs along Second's outline
+        std::vector<int> Behind; // faces on the boundary of either face's solid
+    };
+    std::vector<TModelFace> Faces_;
+    std::vector<TSeam> Seams_;
+};
 
 // Draws one face of a planned model at the current matrix: nothing when every
 // tile is hidden (counted), the face with its hidden tiles left out, or the

@@ -67,6 +67,7 @@ struct TRoofModel {
     }
 };
 const TRoofModel kRoofModel;
+const THiddenModel kHiddenRoof(kRoofModel.Faces);
 
 // One face from the current frame, leaving the frame as found; the tiles a
 // mask marks hidden are left out.
@@ -91,7 +92,7 @@ void DrawRoof()
     bool hidden[n] = {};
     TTileMask masks[n];
     if (test.LoadFromGL())
-        PlanHiddenTiles(test, kRoofModel.Faces, hidden, masks);
+        kHiddenRoof.Plan(test, hidden, masks);
     for (size_t i = 0; i < n; ++i)
         DrawKioskFace(kRoofFaces[i], hidden[i] ? &masks[i] : nullptr);
 }

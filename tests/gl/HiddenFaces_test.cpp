@@ -264,10 +264,11 @@ TEST_F(HiddenFaceViewTest, FacesSeenFromBehindAreLeftOutOnlyWhenProvenHidden)
         const TLeftOut skipping = WithSkipping(true, [&] { DrawCase(c); });
         const TPicture skippingPicture = ReadPicture(kW, kH);
         EXPECT_EQ(literal.Hidden, 0) << "the literal switch hides nothing";
-        if (c.Hidden == kSome)
+        if (c.Hidden == kSome) {
             EXPECT_GT(skipping.Hidden, 0);
-        else if (c.Hidden != kAny)
+        } else if (c.Hidden != kAny) {
             EXPECT_EQ(skipping.Hidden, c.Hidden);
+        }
         const TPictureDifference d = ComparePictures(skippingPicture, literalPicture);
         EXPECT_EQ(d.Pixels, 0) << Describe(skippingPicture, literalPicture, d);
     }
