@@ -82,7 +82,7 @@ public:
     // From the current projection and model-view matrices and viewport;
     // false when nothing may be hidden now (see the file header).
     bool LoadFromGL();
-    // For tests: from one combined (projection x model-view) matrix,
+    // The same from one combined (projection x model-view) matrix,
     // column-major as GL stores it, and the viewport's size in pixels; false
     // for a projection without a finite eye.
     bool LoadMatrix(const double m[16], int viewportWidth, int viewportHeight);

@@ -29,7 +29,7 @@
 namespace {
 
 // Small pictures keep the many frames quick, also in the sanitizer build.
-constexpr int kW = 192, kH = 108;
+constexpr int kW = 320, kH = 180;
 constexpr int kCases = 560;
 constexpr uint64_t kFirstSeed = 20261216;
 

@@ -290,4 +290,37 @@ TEST_F(HiddenFaceViewTest, NothingIsHiddenWhileADisplayListIsCompiled)
     EXPECT_GT(WithSkipping(true, [&] { DrawCase(c); }).Hidden, 0) << "the same view hides outside a list";
 }
 
+
+TEST_F(HiddenFaceViewTest, TheEyeIsFoundFromTheMatricesAlone)
+{
+    struct TEyeCase {
+        double Eye[3], Centre[3], Up[3];
+    };
+    const TEyeCase cases[] = {
+        {{20, 30, 60}, {20, 30, 0}, {0, 1, 0}},
+        {{-123.5, 0.25, 77}, {-120, 2, 70}, {0.3, 1, 0.1}},
+        {{0.1, 3, 1}, {-0.3, 4, -2}, {0, 1, 0}},
+        {{400, 500, -300}, {0, 0, 0}, {0, 0, -1}},
+    };
+    for (const TEyeCase& c : cases) {
+        LookFrom(c.Eye, c.Centre, c.Up);
+        glTranslatef(3, -2, 5);  // a model origin away from the scene's
+        THiddenFaceTest test;
+        ASSERT_TRUE(test.LoadFromGL());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(test.Eye()[i], c.Eye[i] - (i == 0 ? 3 : i == 1 ? -2 : 5), 1e-6 * (1 + std::fabs(c.Eye[i])));
+        // One pixel at the centre spans the field of view over the pixels.
+        EXPECT_NEAR(test.PixelAngle(), 2 * std::tan(kFieldOfView / 2 * M_PI / 180) / kH, 1e-9);
+    }
+    // A parallel projection has no eye at a finite point: nothing is hidden.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-10, 10, -10, 10, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    THiddenFaceTest parallel;
+    EXPECT_FALSE(parallel.LoadFromGL());
+    EXPECT_FALSE(parallel.Hidden(*BuildingModel.back().Solid, fcBack, {0, 8, -15}));  // the upper block
+}
+
 }  // namespace
