@@ -11,6 +11,7 @@
 
 #include "lighting/LightRig.h"
 #include "scene/Groups.h"
+#include "scene/Occluders.h"
 
 GLUquadric* Quadric = nullptr;
 
@@ -88,6 +89,9 @@ bool SetupFrameMatrices(int width, int height, const TCamera& cam)
 void DrawFrameContents()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The buildings' blocks hide what lies behind them, the roads drawn
+    // before them included.
+    Occluders.Gather(SceneToggles.ShowBuildings == 1);
     UploadLights();
 
     DrawSun();
@@ -111,6 +115,7 @@ void DrawFrameContents()
             DrawBuilding(b);
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
+    Occluders.Clear();
 }
 
 TFrameOutcome RenderFrame(int width, int height, const TCamera& cam)
