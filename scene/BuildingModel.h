@@ -25,15 +25,6 @@ struct TPart {
     const TClosedSolid* Solid;
 };
 
-struct TBuildingPlacement;
-
 // The ten parts in drawing order: four front pillars, two back pillars, the
 // ground floor, the underside, the walls and the roof of the upper block.
 extern const std::span<const TPart> BuildingModel;
-
-// The upper block as a closed solid, in model coordinates.
-extern const TClosedSolid& UpperBlock;
-
-// The placement's translation and rotations on the current matrix: model
-// coordinates from then on.
-void ApplyPlacement(const TBuildingPlacement& place);

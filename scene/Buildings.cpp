@@ -23,7 +23,6 @@
 #include "scene/BuildingModel.h"
 #include "scene/Groups.h"
 #include "scene/HiddenFaces.h"
-#include "scene/Occluders.h"
 #include "scene/Primitives.h"
 #include "scene/TileVisibility.h"
 
@@ -173,24 +172,15 @@ void DrawPart(const TPart& part, const TBuildingView* view, int& index)
 }  // namespace
 
 const std::span<const TPart> BuildingModel = kModel;
-const TClosedSolid& UpperBlock = kUpperBlock;
-
-void ApplyPlacement(const TBuildingPlacement& b)
-{
-    glTranslatef(b.X, b.Y, b.Z);
-    glRotatef(b.RotX, 1, 0, 0);
-    glRotatef(b.RotY, 0, 1, 0);
-    glRotatef(b.RotZ, 0, 0, 1);
-}
 
 void DrawBuilding(const TBuildingPlacement& b)
 {
     glPushMatrix();
-        ApplyPlacement(b);
+        glTranslatef(b.X, b.Y, b.Z);
+        glRotatef(b.RotX, 1, 0, 0);
+        glRotatef(b.RotY, 0, 1, 0);
+        glRotatef(b.RotZ, 0, 0, 1);
         glColor3f(b.R, b.G, b.B);
-        // Its own block hides nothing of it (see Occluders.h).
-        const bool listed = &b >= BuildingPlacements && &b < BuildingPlacements + kBuildingCount;
-        Occluders.SetOwner(listed ? static_cast<int>(&b - BuildingPlacements) : -1);
         THiddenFaceTest test;
         TBuildingView view;
         const bool mayHide = test.LoadFromGL();
@@ -199,6 +189,5 @@ void DrawBuilding(const TBuildingPlacement& b)
         int index = 0;
         for (const TPart& part : kModel)
             DrawPart(part, mayHide ? &view : nullptr, index);
-        Occluders.SetOwner(-1);
     glPopMatrix();
 }

@@ -11,7 +11,6 @@
 
 #include "lighting/LightRig.h"
 #include "scene/Groups.h"
-#include "scene/Occluders.h"
 
 GLUquadric* Quadric = nullptr;
 
@@ -89,9 +88,6 @@ bool SetupFrameMatrices(int width, int height, const TCamera& cam)
 void DrawFrameContents()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The buildings' blocks hide what lies behind them, the roads drawn
-    // before them included.
-    Occluders.Gather(SceneToggles.ShowBuildings == 1);
     UploadLights();
 
     DrawSun();
@@ -115,7 +111,6 @@ void DrawFrameContents()
             DrawBuilding(b);
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
-    Occluders.Clear();
 }
 
 TFrameOutcome RenderFrame(int width, int height, const TCamera& cam)

@@ -34,7 +34,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scene/Occluders.h"
 #include "scene/TileVisibility.h"
 
 namespace {
@@ -121,22 +120,11 @@ public:
         RowSpan({rowAdvance.X * last, rowAdvance.Y * last, rowAdvance.Z * last}, lo2, hi2);
         Grid_ = Classify({std::min(lo.X, lo2.X), std::min(lo.Y, lo2.Y), std::min(lo.Z, lo2.Z)},
                          {std::max(hi.X, hi2.X), std::max(hi.Y, hi2.Y), std::max(hi.Z, hi2.Z)}, rows * perRow);
-        if (Grid_ != TClipClass::Outside && TileSkipping.On && !Occluders.Empty()) {
-            TPoint3 wlo, whi;
-            Widen({std::min(lo.X, lo2.X), std::min(lo.Y, lo2.Y), std::min(lo.Z, lo2.Z)},
-                  {std::max(hi.X, hi2.X), std::max(hi.Y, hi2.Y), std::max(hi.Z, hi2.Z)}, rows * perRow, wlo, whi);
-            Shadow_.Load(wlo, whi);
-            GridOccluded_ = Shadow_.Any() && Shadow_.HidesBox(wlo, whi);
-        }
     }
 
     // True when the whole grid is left out (it is then counted as skipped).
     bool SkipGrid(int64_t tiles) const
     {
-        if (Active_ && GridOccluded_ && TileSkipping.On) {
-            TileSkipping.OccludedTiles += tiles;
-            return true;
-        }
         if (!Active_ || Grid_ != TClipClass::Outside || !TileSkipping.On)
             return false;
         TileSkipping.SkippedTiles += tiles;
@@ -144,7 +132,7 @@ public:
     }
 
     // True when the current row is left out as a whole (outside the view).
-    bool RowLeftOut() const { return Active_ && (Row_ == TClipClass::Outside || RowOccluded_) && TileSkipping.On; }
+    bool RowLeftOut() const { return Active_ && Row_ == TClipClass::Outside && TileSkipping.On; }
 
     // Classifies the row whose running offset starts at rowStart.
     void StartRow(const TOffset& rowStart)
@@ -156,16 +144,8 @@ public:
         TPoint3 lo, hi;
         RowSpan({rowStart.X, rowStart.Y, rowStart.Z}, lo, hi);
         Row_ = Classify(lo, hi, PerRow_);
-        RowOccluded_ = false;
         if (Row_ == TClipClass::Outside && TileSkipping.On)
             TileSkipping.SkippedTiles += PerRow_;
-        else if (TileSkipping.On && Shadow_.Any()) {
-            TPoint3 wlo, whi;
-            Widen(lo, hi, PerRow_, wlo, whi);
-            RowOccluded_ = Shadow_.HidesBox(wlo, whi);
-            if (RowOccluded_)
-                TileSkipping.OccludedTiles += PerRow_;
-        }
     }
 
     // Draws, skips or separates the tile at offset o of the current row.
@@ -175,21 +155,12 @@ public:
             EmitTile(Tile_, o);
             return;
         }
-        if ((Row_ == TClipClass::Outside || RowOccluded_) && TileSkipping.On)
+        if (Row_ == TClipClass::Outside && TileSkipping.On)
             return;  // counted with its row
         const TClipClass c = Row_ == TClipClass::Crossing ? TileClass(o) : Row_;
         if (c == TClipClass::Outside && TileSkipping.On) {
             ++TileSkipping.SkippedTiles;
             return;
-        }
-        if (TileSkipping.On && Shadow_.Any()) {
-            TPoint3 corner[4];
-            for (int k = 0; k < 4; ++k)
-                corner[k] = {o.X + Tile_.Corner[k][0], o.Y + Tile_.Corner[k][1], o.Z + Tile_.Corner[k][2]};
-            if (Shadow_.Hides(corner, 4)) {
-                ++TileSkipping.OccludedTiles;
-                return;
-            }
         }
         // A tile wholly outside that is drawn all the same gets clipped, like a crossing one.
         const TClipClass run = c == TClipClass::Outside ? TClipClass::Crossing : c;
@@ -229,16 +200,6 @@ private:
         hi = {h[0], h[1], h[2]};
     }
 
-    // The box widened as Classify widens it.
-    static void Widen(const TPoint3& lo, const TPoint3& hi, int64_t steps, TPoint3& wlo, TPoint3& whi)
-    {
-        const double largest = std::max({std::fabs(lo.X), std::fabs(lo.Y), std::fabs(lo.Z), std::fabs(hi.X),
-                                         std::fabs(hi.Y), std::fabs(hi.Z)});
-        const double m = (1e-4 + 1e-7 * static_cast<double>(steps)) * (1 + largest);
-        wlo = {lo.X - m, lo.Y - m, lo.Z - m};
-        whi = {hi.X + m, hi.Y + m, hi.Z + m};
-    }
-
     // The box widened by the drift of `steps` single-precision additions,
     // each off by at most half a unit in the last place of the sum.
     TClipClass Classify(TPoint3 lo, TPoint3 hi, int64_t steps) const
@@ -257,9 +218,6 @@ private:
     bool Active_ = false;
     TClipClass Grid_ = TClipClass::Crossing;
     TClipClass Row_ = TClipClass::Crossing;
-    TShadowTest Shadow_;                   // the blocks that may hide tiles of this grid
-    bool GridOccluded_ = false;            // the whole grid lies behind a building's block
-    bool RowOccluded_ = false;             // the current row does
     bool Drawn_ = false;                   // a tile of this grid has been emitted
     TClipClass Run_ = TClipClass::Inside;  // the run that tile belongs to
 };

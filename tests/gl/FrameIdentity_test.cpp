@@ -179,7 +179,7 @@ std::string Name(const TView& v, uint64_t seed)
 TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
 {
     SetCreationStateLampsOn();
-    int failures = 0, viewsHiding = 0, viewsOccluding = 0;
+    int failures = 0, viewsHiding = 0;
     for (int n = 0; n < kCases && failures < 10; ++n) {
         const uint64_t seed = kFirstSeed + static_cast<uint64_t>(n);
         const TView v = MakeView(seed, n);
@@ -189,20 +189,17 @@ TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
         const TPicture literal = RenderPicture(kW, kH, cam, false);
         const TPicture skipping = RenderPicture(kW, kH, cam, true, 0, &out);
         viewsHiding += out.Hidden > 0;
-        viewsOccluding += out.Occluded > 0;
         const TPictureDifference d = ComparePictures(skipping, literal);
         if (d.Pixels == 0)
             continue;
         ++failures;
         const bool stable = ComparePictures(RenderPicture(kW, kH, cam, false, 777), literal).Pixels == 0;
-        ADD_FAILURE() << Name(v, seed) << ": " << out.Hidden << " hidden and " << out.Occluded
-                      << " occluded tiles left out; "
+        ADD_FAILURE() << Name(v, seed) << ": " << out.Hidden << " hidden tiles left out; "
                       << Describe(skipping, literal, d)
                       << (stable ? "" : " (the literal frame itself differs between renderings here)");
     }
     SceneToggles = {1, 1, 1, 1};
     EXPECT_GT(viewsHiding, kCases / 3) << "the random views must exercise the hiding";
-    EXPECT_GT(viewsOccluding, kCases / 10) << "the random views must exercise the blocks' shadows";
 }
 
 }  // namespace

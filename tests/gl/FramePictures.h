@@ -36,7 +36,7 @@ void SetCreationStateLampsOn();
 // Runs draw() with tile skipping on or off; returns the tiles it left out
 // (outside the view and hidden together). The switch is on again afterwards.
 struct TLeftOut {
-    int64_t Skipped = 0, Hidden = 0, Occluded = 0;
+    int64_t Skipped = 0, Hidden = 0;
 };
 TLeftOut WithSkipping(bool on, const std::function<void()>& draw);
 

@@ -26,7 +26,6 @@
 #include "scene/Groups.h"
 #include "scene/Primitives.h"
 #include "scene/SceneState.h"
-#include "app/headless/HeadlessGL.h"
 #include "tests/gl/FramePictures.h"
 #include "tests/support/GLTestFixture.h"
 
@@ -322,35 +321,6 @@ TEST_F(HiddenFaceViewTest, TheEyeIsFoundFromTheMatricesAlone)
     THiddenFaceTest parallel;
     EXPECT_FALSE(parallel.LoadFromGL());
     EXPECT_FALSE(parallel.Hidden(*BuildingModel.back().Solid, fcBack, {0, 8, -15}));  // the upper block
-}
-
-// Building 3 stands behind building 2 seen from far along -X at the blocks'
-// height (both blocks span z -1..41 and y 8.5..56.5 in the scene; the nearer
-// one is 35 units closer, so it covers the farther one's block wholly): the
-// farther block's tiles go as occluded, the picture stays. With the
-// buildings hidden there are no blocks and nothing is occluded.
-TEST(BlockOcclusion, ABuildingBehindAnothersBlockIsLeftOut)
-{
-    HeadlessGL gl(kW, kH);
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    SetCreationStateLampsOn();
-    const TCamera cam = {-300, 32, 13, -297, 32, 13, 0, 1, 0};  // scene z 20
-    for (uint8_t shown : {1, 0}) {
-        SceneToggles.ShowBuildings = shown;
-        TLeftOut out;
-        const TPicture literal = RenderPicture(kW, kH, cam, false);
-        const TPicture skipping = RenderPicture(kW, kH, cam, true, 0, &out);
-        const TPictureDifference d = ComparePictures(skipping, literal);
-        EXPECT_EQ(d.Pixels, 0) << Describe(skipping, literal, d);
-        if (shown) {
-            // At least the farther block's two front walls, facing the eye.
-            EXPECT_GE(out.Occluded, (7 + 8) * 24);
-        } else {
-            EXPECT_EQ(out.Occluded, 0);
-        }
-    }
-    SceneToggles.ShowBuildings = 1;
-    ReleaseQuadric();
 }
 
 }  // namespace

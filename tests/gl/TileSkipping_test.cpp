@@ -3,8 +3,7 @@
 //  - for every view of the camera path, every primitive the program's frame
 //    sends to the screen (GL_FEEDBACK) is one of the literal frame's, in the
 //    same order and with the same window coordinates, depths and colours
-//    (what it leaves out are tiles outside the view, hidden faces and tiles
-//    behind the buildings' blocks), and
+//    (what it leaves out are tiles outside the view and hidden faces), and
 //    the pixels of the two frames are the same (colour and depth);
 //  - a still view is still: the same view renders the same colour and depth
 //    again and again, even when the driver's immediate-mode buffer fills up
@@ -126,12 +125,12 @@ TEST_P(PathViewTest, FeedbackOfTheSkippingFrameIsPartOfTheLiteralFrames)
     std::vector<GLfloat> literal, skipping;
     const TLeftOut literalOut = WithSkipping(false, [&] { literal = Feedback([&] { DrawFrame(cam); }); });
     const TLeftOut out = WithSkipping(true, [&] { skipping = Feedback([&] { DrawFrame(cam); }); });
-    EXPECT_EQ(literalOut.Skipped + literalOut.Hidden + literalOut.Occluded, 0) << "the literal switch leaves nothing out";
+    EXPECT_EQ(literalOut.Skipped + literalOut.Hidden, 0) << "the literal switch leaves nothing out";
     EXPECT_GT(out.Skipped, 0) << "every view of the path has tiles outside its view";
     ASSERT_FALSE(literal.empty());
     const auto literalPrims = Primitives(literal), skippingPrims = Primitives(skipping);
     EXPECT_EQ(FirstNotIn(skippingPrims, literalPrims), -1) << "the program's frame sends a primitive the literal frame does not";
-    if (out.Hidden == 0 && out.Occluded == 0) {
+    if (out.Hidden == 0) {
         EXPECT_EQ(FirstDifference(skipping, literal), -1) << "with nothing hidden the streams are the same";
     }
 }
@@ -155,8 +154,8 @@ TEST_P(PathViewTest, PixelsOfTheSkippingFrameAreTheLiteralFramesAndStayStill)
     for (const auto& [skipping, literal] : pairs) {
         const TPictureDifference d = ComparePictures(*skipping, *literal);
         EXPECT_EQ(d.Pixels, 0) << "the program's frame differs from the literal frame (" << out.Skipped
-                               << " tiles outside the view, " << out.Hidden << " hidden and " << out.Occluded
-                               << " occluded tiles left out): " << Describe(*skipping, *literal, d);
+                               << " tiles outside the view, " << out.Hidden
+                               << " hidden tiles left out): " << Describe(*skipping, *literal, d);
     }
     EXPECT_EQ(ComparePictures(skippingA, skippingB).Pixels, 0) << "the program's frame of a still view changed";
     EXPECT_EQ(ComparePictures(skippingA, skippingC).Pixels, 0) << "the program's frame of a still view changed";
