@@ -36,16 +36,18 @@ int RunOffscreen(int frames)
     }
     std::printf("offscreen %dx%d, %d frames of each kind per view, full scene, lamps lit; median ms\n", kWidth,
                 kHeight, frames);
-    std::printf("%-36s %9s %9s %9s %9s %14s\n", "view", "literal", "list", "skipping", "lit/list",
-                "skipping/list");
+    std::printf("fragments per pixel: rasterized/passing the depth test, literal and skipping frame\n");
+    std::printf("%-34s %8s %8s %8s %8s %8s %11s %11s\n", "view", "literal", "list", "skipping", "lit/list",
+                "skip/list", "lit frags", "skip frags");
     double sum = 0;
     for (const TViewTiming& v : views) {
         const double ratio = v.SkippingMs / v.ListMs;
         sum += ratio;
-        std::printf("%-36s %9.2f %9.2f %9.2f %9.3f %14.3f\n", v.Name.c_str(), v.LiteralMs, v.ListMs, v.SkippingMs,
-                    v.LiteralMs / v.ListMs, ratio);
+        std::printf("%-34s %8.2f %8.2f %8.2f %8.3f %8.3f %5.2f/%-5.2f %5.2f/%-5.2f\n", v.Name.c_str(), v.LiteralMs,
+                    v.ListMs, v.SkippingMs, v.LiteralMs / v.ListMs, ratio, v.Literal.Rasterized, v.Literal.Passing,
+                    v.Skipping.Rasterized, v.Skipping.Passing);
     }
-    std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.8)\n", views.size(),
+    std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.6)\n", views.size(),
                 sum / static_cast<double>(views.size()));
     return 0;
 }
@@ -108,7 +110,7 @@ int RunWindowRounds(const char* self, double seconds, int rounds)
     const double win = Median(windowFps), off = Median(offscreenFps);
     std::printf("window %dx%d (program's own monitor): median %.2f fps\n", width, height, win);
     std::printf("offscreen same frame %dx%d:           median %.2f fps\n", width, height, off);
-    std::printf("ratio window/offscreen %.3f (target >= 0.7)\n", win / off);
+    std::printf("ratio window/offscreen %.3f (target >= 0.8)\n", win / off);
     return 0;
 }
 #endif

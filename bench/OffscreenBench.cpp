@@ -4,7 +4,9 @@
 // the figures are only comparable within one run.
 #include "bench/OffscreenBench.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +47,27 @@ void DrawFrame(int width, int height, const TCamera& cam, bool skipping)
     TileSkipping.On = true;
 }
 
+// One frame's fragments per pixel; the rasterized count takes a second
+// rendering in which every fragment passes the depth test.
+TFragments CountFragments(int width, int height, const TCamera& cam, bool skipping)
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    auto count = [&](GLenum depthFunc) {
+        glDepthFunc(depthFunc);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        DrawFrame(width, height, cam, skipping);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        return static_cast<double>(samples) / (static_cast<double>(width) * height);
+    };
+    const double rasterized = count(GL_ALWAYS);
+    const double passing = count(GL_LESS);  // the frame's own test, as creation leaves it
+    glDeleteQueries(1, &query);
+    return {rasterized, passing};
+}
+
 }  // namespace
 
 double Median(std::vector<double> v)
@@ -82,7 +105,9 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
             skippingMs.push_back(TimeMs(skipping));
         }
         glDeleteLists(list, 1);
-        out.push_back({view.Name, Median(literalMs), Median(listMs), Median(skippingMs)});
+        out.push_back({view.Name, Median(literalMs), Median(listMs), Median(skippingMs),
+                       CountFragments(width, height, view.Camera, false),
+                       CountFragments(width, height, view.Camera, true)});
     }
     ReleaseQuadric();
     return out;

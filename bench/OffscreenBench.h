@@ -4,17 +4,27 @@
 //    (no tile skipping), the same calls compiled once into a display list
 //    and replayed (the practical lower bound of the literal call sequence on
 //    a software rasterizer), and the program's own frame with tile skipping;
+//  - the fragments per pixel that the literal and the program's frame
+//    rasterize, and how many of them pass the depth test;
 //  - the program's own frame alone from the start view, for the window mode.
 #pragma once
 
 #include <string>
 #include <vector>
 
+// Fragments per screen pixel of one frame (GL_SAMPLES_PASSED): all that are
+// rasterized (counted with the depth test passing everything) and those that
+// pass the frame's own depth test.
+struct TFragments {
+    double Rasterized, Passing;
+};
+
 struct TViewTiming {
     std::string Name;
     double LiteralMs;   // median wall time of the literal frame + glFinish
     double ListMs;      // median wall time of glCallList + glFinish
     double SkippingMs;  // median wall time of the program's frame + glFinish
+    TFragments Literal, Skipping;
 };
 
 // Renders `frames` frames of each kind per view, the three kinds in turn.

@@ -5,12 +5,26 @@
 // ground floor, the underside, walls and roof of the upper block. The model
 // is data below (parts of walls), so the drawing code is one loop; every wall
 // is a DrawTiledFace call in its own matrix bracket.
+//
+// The model's closed solids, which let a wall seen from behind be left out
+// (HiddenFaces.h):
+//  - the upper block, the union of three boxes (the plan minus the recess),
+//    closed by its eight walls, the three underside panels and the three roof
+//    panels (the overlapping panels cover its plan exactly, at y 8 and 56);
+//  - each pillar, a 2 x 2 box from y 0 to 8: its four walls, and above it the
+//    underside, which covers its top (every pillar stands inside the plan);
+//  - the ground floor, the union of its wings and middle part from y 0 to 8:
+//    its twelve walls, and the underside above it.
+// Nothing is drawn at y 0, so the pillars and the ground floor are closed only
+// for an eye above that level (their boxes say OpenBelow). The proofs lean on
+// the building's own faces alone, so they hold whichever groups are shown.
 #include <GL/gl.h>
 
-#include <span>
-
+#include "scene/BuildingModel.h"
 #include "scene/Groups.h"
+#include "scene/HiddenFaces.h"
 #include "scene/Primitives.h"
+#include "scene/TileVisibility.h"
 
 // Y 0.5 puts every building on the sidewalk level.
 const TBuildingPlacement BuildingPlacements[kBuildingCount] = {
@@ -34,19 +48,6 @@ const TBuildingPlacement BuildingPlacements[kBuildingCount] = {
 };
 
 namespace {
-
-// One DrawTiledFace call at a translation from its part's origin.
-struct TWall {
-    float X, Y, Z;
-    int32_t Rows, PerRow, Face;
-    float Size;
-};
-
-// A part of the model: its origin and its walls.
-struct TPart {
-    float X, Y, Z;
-    std::span<const TWall> Walls;
-};
 
 // A 2 x 2 pillar, 8 high, from its front left corner's origin.
 constexpr TWall kPillar[] = {
@@ -86,29 +87,91 @@ constexpr TWall kUpperWalls[] = {
     {0, 0, -16, 21, 24, fcBack, 2},   {-1, 0, -15, 8, 24, fcLeft, 2},
 };
 
+// The solids, in model coordinates.
+constexpr TBox kUpperBlockBoxes[] = {
+    {{-1, 8, -15}, {41, 56, -5}},  // behind the recess, the whole width
+    {{-1, 8, -5}, {13, 56, 1}},    // left of the recess
+    {{25, 8, -5}, {41, 56, 1}},    // right of the recess
+};
+constexpr TBox kGroundFloorBoxes[] = {
+    {{1.5f, 0, -10}, {9.5f, 8, -4}},
+    {{9.5f, 0, -14}, {25.5f, 8, -6}},
+    {{25.5f, 0, -10}, {37.5f, 8, -4}},
+};
+// A pillar's box from its origin (x, z): x - 0.5 to x + 1.5, z - 2 to z.
+constexpr TBox PillarBox(float x, float z) { return {{x - 0.5f, 0, z - 2}, {x + 1.5f, 8, z}}; }
+constexpr TBox kPillarBoxes[6][1] = {
+    {PillarBox(0, 0)}, {PillarBox(10, 0)}, {PillarBox(28, 0)},
+    {PillarBox(38, 0)}, {PillarBox(38, -12)}, {PillarBox(0, -12)},
+};
+
+constexpr TClosedSolid kUpperBlock{kUpperBlockBoxes, false};
+constexpr TClosedSolid kGroundFloorSolid{kGroundFloorBoxes, true};
+constexpr TClosedSolid kPillarSolids[6] = {
+    {kPillarBoxes[0], true}, {kPillarBoxes[1], true}, {kPillarBoxes[2], true},
+    {kPillarBoxes[3], true}, {kPillarBoxes[4], true}, {kPillarBoxes[5], true},
+};
+
 // Drawing order: four front pillars, two back pillars, ground floor,
 // underside, upper walls, roof.
 constexpr TPart kModel[] = {
-    {0, 0, 0, kPillar},      {10, 0, 0, kPillar},        {28, 0, 0, kPillar},
-    {38, 0, 0, kPillar},     {38, 0, -12, kPillar},      {0, 0, -12, kPillar},
-    {0, 0, 0, kGroundFloor}, {-1, 8, -14, kUnderside},   {0, 8, 1, kUpperWalls},
-    {-1, 56, -14, kRoof},
+    {0, 0, 0, kPillar, &kPillarSolids[0]},        {10, 0, 0, kPillar, &kPillarSolids[1]},
+    {28, 0, 0, kPillar, &kPillarSolids[2]},       {38, 0, 0, kPillar, &kPillarSolids[3]},
+    {38, 0, -12, kPillar, &kPillarSolids[4]},     {0, 0, -12, kPillar, &kPillarSolids[5]},
+    {0, 0, 0, kGroundFloor, &kGroundFloorSolid},  {-1, 8, -14, kUnderside, &kUpperBlock},
+    {0, 8, 1, kUpperWalls, &kUpperBlock},         {-1, 56, -14, kRoof, &kUpperBlock},
 };
 
-void DrawPart(const TPart& part)
+constexpr int kWallCount = 50;  // 6 x 4 pillar walls, 12, 3, 8, 3
+
+// Every wall of the model with its solid, in drawing order.
+struct TModelFaces {
+    TModelFace Faces[kWallCount];
+    TModelFaces()
+    {
+        int i = 0;
+        for (const TPart& part : kModel)
+            for (const TWall& w : part.Walls)
+                Faces[i++] = {{w.Face, w.Rows, w.PerRow, w.Size, {part.X + w.X, part.Y + w.Y, part.Z + w.Z}},
+                              part.Solid};
+    }
+};
+const TModelFaces kModelFaces;
+const THiddenModel kHiddenModel(kModelFaces.Faces);
+
+// What the view leaves out of each wall, in drawing order over the model.
+struct TBuildingView {
+    bool Hidden[kWallCount] = {};
+    TTileMask Mask[kWallCount];
+};
+
+// One wall in its own matrix bracket; a wall whose every tile is hidden
+// goes with its bracket (it draws nothing by itself).
+void DrawWall(const TWall& w, const TBuildingView* view, int index)
+{
+    const TTileMask* mask = view && view->Hidden[index] ? &view->Mask[index] : nullptr;
+    if (mask && AllTilesHidden(*mask)) {
+        TileSkipping.HiddenTiles += static_cast<int64_t>(w.Rows) * w.PerRow;
+        return;
+    }
+    PushM();
+        TranslateM(w.X, w.Y, w.Z);
+        DrawPlannedFace(w.Rows, w.PerRow, w.Face, w.Size, mask);
+    PopM();
+}
+
+void DrawPart(const TPart& part, const TBuildingView* view, int& index)
 {
     PushM();
         TranslateM(part.X, part.Y, part.Z);
-        for (const TWall& w : part.Walls) {
-            PushM();
-                TranslateM(w.X, w.Y, w.Z);
-                DrawTiledFace(w.Rows, w.PerRow, w.Face, w.Size);
-            PopM();
-        }
+        for (const TWall& w : part.Walls)
+            DrawWall(w, view, index++);
     PopM();
 }
 
 }  // namespace
+
+const std::span<const TPart> BuildingModel = kModel;
 
 void DrawBuilding(const TBuildingPlacement& b)
 {
@@ -118,7 +181,13 @@ void DrawBuilding(const TBuildingPlacement& b)
         glRotatef(b.RotY, 0, 1, 0);
         glRotatef(b.RotZ, 0, 0, 1);
         glColor3f(b.R, b.G, b.B);
+        THiddenFaceTest test;
+        TBuildingView view;
+        const bool mayHide = test.LoadFromGL();
+        if (mayHide)
+            kHiddenModel.Plan(test, view.Hidden, view.Mask);
+        int index = 0;
         for (const TPart& part : kModel)
-            DrawPart(part);
+            DrawPart(part, mayHide ? &view : nullptr, index);
     glPopMatrix();
 }

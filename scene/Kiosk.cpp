@@ -5,12 +5,19 @@
 // frames: the box frame K (the base matrix moved to (-20, 0.5, -50)) and the
 // roof frame R (K moved by (-1, -1, -1) and tilted). The frame saves and
 // restores the base matrix around this group whether or not it is drawn.
+//
+// The roof is a closed slab, so its faces seen from behind are left out
+// (HiddenFaces.h). The box is not closed: it has no top of its own, and
+// toward the right wall the slab's underside rises above the five-tile walls,
+// leaving a slit through which the box's inner sides show; they are drawn.
 #include <GL/gl.h>
 
 #include <iterator>
 
 #include "scene/Groups.h"
+#include "scene/HiddenFaces.h"
 #include "scene/Primitives.h"
+#include "scene/TileVisibility.h"
 
 namespace {
 
@@ -40,14 +47,54 @@ constexpr TKioskFace kRoofFaces[] = {
     {7, 1, fcRight, 2, {{-0.5f, 0, 0.5f}, {8, 5, 0}}},
 };
 
-// One face from the current frame, leaving the frame as found.
-void DrawKioskFace(const TKioskFace& f)
+// The roof slab in frame R, closed by the six faces above.
+constexpr TBox kRoofSlabBox[] = {{{-0.5f, 5, 0}, {7.5f, 6, 7}}};
+constexpr TClosedSolid kRoofSlab{kRoofSlabBox, false};
+
+// The roof's faces with their solid, in frame R: each face's translations
+// add up to the call's.
+struct TRoofModel {
+    TModelFace Faces[std::size(kRoofFaces)];
+    TRoofModel()
+    {
+        for (size_t i = 0; i < std::size(kRoofFaces); ++i) {
+            const TKioskFace& f = kRoofFaces[i];
+            Faces[i] = {{f.Face, f.Rows, f.PerRow, 1, {0, 0, 0}}, &kRoofSlab};
+            for (int k = 0; k < f.OffsetCount; ++k)
+                for (int c = 0; c < 3; ++c)
+                    Faces[i].Grid.T[c] += f.Offset[k][c];
+        }
+    }
+};
+const TRoofModel kRoofModel;
+const THiddenModel kHiddenRoof(kRoofModel.Faces);
+
+// One face from the current frame, leaving the frame as found; the tiles a
+// mask marks hidden are left out.
+void DrawKioskFace(const TKioskFace& f, const TTileMask* mask = nullptr)
 {
+    if (mask && AllTilesHidden(*mask)) {
+        TileSkipping.HiddenTiles += static_cast<int64_t>(f.Rows) * f.PerRow;
+        return;
+    }
     glPushMatrix();
         for (int i = 0; i < f.OffsetCount; ++i)
             glTranslatef(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
-        DrawTiledFace(f.Rows, f.PerRow, f.Face, 1);
+        DrawPlannedFace(f.Rows, f.PerRow, f.Face, 1, mask);
     glPopMatrix();
+}
+
+// The roof's faces under the current matrix (frame R), planned as one model.
+void DrawRoof()
+{
+    constexpr size_t n = std::size(kRoofFaces);
+    THiddenFaceTest test;
+    bool hidden[n] = {};
+    TTileMask masks[n];
+    if (test.LoadFromGL())
+        kHiddenRoof.Plan(test, hidden, masks);
+    for (size_t i = 0; i < n; ++i)
+        DrawKioskFace(kRoofFaces[i], hidden[i] ? &masks[i] : nullptr);
 }
 
 }  // namespace
@@ -64,8 +111,7 @@ void DrawKiosk()
             glPushMatrix();
                 glTranslatef(-1, -1, -1);
                 glRotatef(10, 0, 0, 1);
-                for (const TKioskFace& f : kRoofFaces)
-                    DrawKioskFace(f);
+                DrawRoof();
             glPopMatrix();
         glPopMatrix();
     glPopMatrix();

@@ -11,6 +11,10 @@
 // is the matrix each primitive leaves behind. Nothing is cached: every call
 // issues its tiles again in immediate mode.
 //
+// DrawTiledFaceHiding also leaves out the tiles its caller proved hidden
+// (HiddenFaces.h); every tile it draws is drawn exactly as DrawTiledFace
+// draws it.
+//
 // Tiles that cannot produce a pixel are left out (TileVisibility.h): a whole
 // grid, then a row, then a tile is tested against the clip volume, and only
 // when all of its corners lie outside one plane is it skipped. The running
@@ -126,6 +130,9 @@ public:
         TileSkipping.SkippedTiles += tiles;
         return true;
     }
+
+    // True when the current row is left out as a whole (outside the view).
+    bool RowLeftOut() const { return Active_ && Row_ == TClipClass::Outside && TileSkipping.On; }
 
     // Classifies the row whose running offset starts at rowStart.
     void StartRow(const TOffset& rowStart)
@@ -264,9 +271,8 @@ int64_t RoundHalfEven(float v)
     return r > static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int64_t>(r);
 }
 
-}  // namespace
-
-void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
+// DrawTiledFace with the tiles a mask marks hidden left out (none without a mask).
+void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask)
 {
     glPushMatrix();
     TFaceLayout f;
@@ -282,7 +288,10 @@ void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
             for (int32_t r = 0; r < Rows; ++r) {
                 grid.StartRow(o);
                 for (int32_t c = 0; c < PerRow; ++c) {
-                    grid.Tile(o);
+                    if (mask && mask->HiddenAt(r, c) && !grid.RowLeftOut())
+                        ++TileSkipping.HiddenTiles;
+                    else
+                        grid.Tile(o);
                     o.Add(f.TileStep);
                 }
                 o.Add(f.RowStep);
@@ -290,6 +299,18 @@ void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
         }
     }
     glPopMatrix();
+}
+
+}  // namespace
+
+void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
+{
+    DrawFace(Rows, PerRow, Face, TileSize, nullptr);
+}
+
+void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask& mask)
+{
+    DrawFace(Rows, PerRow, Face, TileSize, mask.Rows == Rows && mask.PerRow == PerRow ? &mask : nullptr);
 }
 
 void DrawFloorGrid(float TileSize, float Rows, float PerRow)

@@ -8,7 +8,9 @@
 // the current matrices (see TileVisibility.h, which also holds the switch).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum TFaceCode : int32_t {
     fcBottom = 0,  // faces -Y
@@ -22,6 +24,19 @@ enum TFaceCode : int32_t {
 // Rows x PerRow tiles of edge TileSize in one of six orientations; leaves the
 // model-view matrix as found. Counts <= 0 or a face code outside 0..5 draw nothing.
 void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize);
+
+// Which tiles of one DrawTiledFace call are proven hidden: tile c of row r
+// when Hidden[r * PerRow + c] is set.
+struct TTileMask {
+    int32_t Rows = 0, PerRow = 0;
+    std::vector<uint8_t> Hidden;
+    bool HiddenAt(int32_t r, int32_t c) const { return Hidden[static_cast<size_t>(r) * PerRow + c] != 0; }
+};
+
+// DrawTiledFace leaving out the tiles the mask marks hidden, counted in
+// TileSkipping.HiddenTiles; a mask of another size hides nothing. The tiles
+// it draws are exactly those DrawTiledFace draws.
+void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask& mask);
 
 // Upward grid for road surfaces; counts rounded half to even. Leaves the
 // model-view matrix moved Rows x TileSize along +Z: the caller brackets it.

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-TTileSkipping TileSkipping = {true, 0};
+TTileSkipping TileSkipping = {true, 0, 0};
 
 namespace {
 

@@ -47,9 +47,11 @@ private:
 
 // The record of tile skipping, written only by the thread that draws (the
 // window thread) while a frame is drawn, and by tests and the benchmark
-// between frames.
+// between frames. The one switch covers both kinds of leaving out: tiles
+// outside the view, and faces proven hidden (HiddenFaces.h).
 struct TTileSkipping {
     bool On;              // the program always skips; tests and the benchmark switch it off
-    int64_t SkippedTiles; // tiles left out since the last reset
+    int64_t SkippedTiles; // tiles outside the view left out since the last reset
+    int64_t HiddenTiles;  // tiles of hidden faces left out since the last reset
 };
 extern TTileSkipping TileSkipping;

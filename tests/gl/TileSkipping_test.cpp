@@ -1,7 +1,10 @@
 // Tile skipping on a headless context, against the literal frame (every
 // tile drawn):
-//  - for every view of the camera path, the GL_FEEDBACK streams of the two
-//    frames are identical, and so are their pixels (colour and depth);
+//  - for every view of the camera path, every primitive the program's frame
+//    sends to the screen (GL_FEEDBACK) is one of the literal frame's, in the
+//    same order and with the same window coordinates, depths and colours
+//    (what it leaves out are tiles outside the view and hidden faces), and
+//    the pixels of the two frames are the same (colour and depth);
 //  - a still view is still: the same view renders the same colour and depth
 //    again and again, even when the driver's immediate-mode buffer fills up
 //    at a different place in every rendering;
@@ -24,6 +27,7 @@
 #include "scene/Frame.h"
 #include "scene/Primitives.h"
 #include "scene/TileVisibility.h"
+#include "tests/gl/FramePictures.h"
 #include "tests/support/GLTestFixture.h"
 
 // Test names and failure messages show a view by its name.
@@ -35,24 +39,6 @@ static void PrintTo(const TPathView& view, std::ostream* os)
 namespace {
 
 constexpr int kW = 480, kH = 270;
-
-// The program's creation state with the street lamps on.
-void SetCreationState()
-{
-    ResetProgramState();
-    SetCreationGLState();
-    ToggleLamps();
-}
-
-// Runs draw() with tile skipping on or off and returns the tiles it skipped.
-int64_t WithSkipping(bool on, const std::function<void()>& draw)
-{
-    TileSkipping = {on, 0};
-    draw();
-    const int64_t skipped = TileSkipping.SkippedTiles;
-    TileSkipping = {true, 0};
-    return skipped;
-}
 
 // Every primitive draw() sends to the screen, as GL_3D_COLOR feedback: the
 // tokens, window coordinates, depths and colours, exactly as GL reports them.
@@ -79,57 +65,46 @@ long FirstDifference(const std::vector<GLfloat>& a, const std::vector<GLfloat>& 
     return ia == a.end() && ib == b.end() ? -1 : static_cast<long>(ia - a.begin());
 }
 
-struct Picture {
-    std::vector<unsigned char> Colour;
-    std::vector<GLuint> Depth;
-};
-
-Picture ReadPicture()
+// A GL_3D_COLOR feedback stream cut into its primitives (token and values).
+std::vector<std::vector<GLfloat>> Primitives(const std::vector<GLfloat>& stream)
 {
-    Picture p{std::vector<unsigned char>(size_t{kW} * kH * 4), std::vector<GLuint>(size_t{kW} * kH)};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, p.Colour.data());
-    glReadPixels(0, 0, kW, kH, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, p.Depth.data());
-    return p;
+    constexpr size_t kVertex = 7;  // x, y, z, r, g, b, a
+    std::vector<std::vector<GLfloat>> out;
+    size_t i = 0;
+    while (i < stream.size()) {
+        const auto token = static_cast<GLenum>(stream[i]);
+        size_t values = kVertex;  // points, bitmaps, pixel copies: one vertex
+        if (token == GL_POLYGON_TOKEN && i + 1 < stream.size())
+            values = 1 + static_cast<size_t>(stream[i + 1]) * kVertex;
+        else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
+            values = 2 * kVertex;
+        else if (token == GL_PASS_THROUGH_TOKEN)
+            values = 1;
+        const size_t end = std::min(stream.size(), i + 1 + values);
+        out.emplace_back(stream.begin() + static_cast<long>(i), stream.begin() + static_cast<long>(end));
+        i = end;
+    }
+    return out;
 }
 
-// Pixels whose colour or depth differ.
-int DifferingPixels(const Picture& a, const Picture& b)
+// The first primitive of `part` that is not found, in order, among those of
+// `whole` (-1 when `part` is a subsequence of `whole`).
+long FirstNotIn(const std::vector<std::vector<GLfloat>>& part, const std::vector<std::vector<GLfloat>>& whole)
 {
-    int n = 0;
-    for (size_t i = 0; i < a.Depth.size(); ++i)
-        if (a.Depth[i] != b.Depth[i] || !std::equal(&a.Colour[i * 4], &a.Colour[i * 4 + 3], &b.Colour[i * 4]))
-            ++n;
-    return n;
-}
-
-// Immediate-mode points far outside the clip volume: they reach no pixel, but
-// move the place where the driver's buffer for begin/end vertices fills up
-// and splits the next frame's batches, as a different amount of drawing
-// before a frame does in the program.
-void FillImmediateBuffer(int points)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glBegin(GL_POINTS);
-    for (int i = 0; i < points; ++i)
-        glVertex3f(0, 0, 10);
-    glEnd();
+    size_t w = 0;
+    for (size_t p = 0; p < part.size(); ++p) {
+        while (w < whole.size() && whole[w] != part[p])
+            ++w;
+        if (w == whole.size())
+            return static_cast<long>(p);
+        ++w;
+    }
+    return -1;
 }
 
 void DrawFrame(const TCamera& cam)
 {
     EXPECT_EQ(RenderFrame(kW, kH, cam), TFrameOutcome::Drawn);
-}
-
-Picture Render(const TCamera& cam, bool skipping, int precedingPoints)
-{
-    FillImmediateBuffer(precedingPoints);
-    WithSkipping(skipping, [&] { DrawFrame(cam); });
-    glFinish();
-    return ReadPicture();
 }
 
 // ---------------------------------------------------------------------------
@@ -140,41 +115,50 @@ protected:
     void SetUp() override
     {
         HeadlessGLTest::SetUp();
-        SetCreationState();
+        SetCreationStateLampsOn();
     }
 };
 
-TEST_P(PathViewTest, FeedbackOfTheSkippingFrameIsTheLiteralFrames)
+TEST_P(PathViewTest, FeedbackOfTheSkippingFrameIsPartOfTheLiteralFrames)
 {
     const TCamera cam = GetParam().Camera;
     std::vector<GLfloat> literal, skipping;
-    const int64_t skippedLiteral = WithSkipping(false, [&] { literal = Feedback([&] { DrawFrame(cam); }); });
-    const int64_t skipped = WithSkipping(true, [&] { skipping = Feedback([&] { DrawFrame(cam); }); });
-    EXPECT_EQ(skippedLiteral, 0);
-    EXPECT_GT(skipped, 0) << "every view of the path has tiles outside its view";
+    const TLeftOut literalOut = WithSkipping(false, [&] { literal = Feedback([&] { DrawFrame(cam); }); });
+    const TLeftOut out = WithSkipping(true, [&] { skipping = Feedback([&] { DrawFrame(cam); }); });
+    EXPECT_EQ(literalOut.Skipped + literalOut.Hidden, 0) << "the literal switch leaves nothing out";
+    EXPECT_GT(out.Skipped, 0) << "every view of the path has tiles outside its view";
     ASSERT_FALSE(literal.empty());
-    EXPECT_EQ(skipping.size(), literal.size());
-    EXPECT_EQ(FirstDifference(skipping, literal), -1) << "feedback streams differ";
+    const auto literalPrims = Primitives(literal), skippingPrims = Primitives(skipping);
+    EXPECT_EQ(FirstNotIn(skippingPrims, literalPrims), -1) << "the program's frame sends a primitive the literal frame does not";
+    if (out.Hidden == 0) {
+        EXPECT_EQ(FirstDifference(skipping, literal), -1) << "with nothing hidden the streams are the same";
+    }
 }
 
 TEST_P(PathViewTest, PixelsOfTheSkippingFrameAreTheLiteralFramesAndStayStill)
 {
     const TCamera cam = GetParam().Camera;
     // Renderings after different amounts of other immediate-mode drawing.
-    const Picture literalA = Render(cam, false, 0);
-    const Picture skippingA = Render(cam, true, 1000);
-    const Picture literalB = Render(cam, false, 3001);
-    const Picture skippingB = Render(cam, true, 7);
-    const Picture skippingC = Render(cam, true, 5000);
+    TLeftOut out;
+    const TPicture literalA = RenderPicture(kW, kH, cam, false, 0);
+    const TPicture skippingA = RenderPicture(kW, kH, cam, true, 1000, &out);
+    const TPicture literalB = RenderPicture(kW, kH, cam, false, 3001);
+    const TPicture skippingB = RenderPicture(kW, kH, cam, true, 7);
+    const TPicture skippingC = RenderPicture(kW, kH, cam, true, 5000);
 
-    const int literalSpread = DifferingPixels(literalA, literalB);
-    const int skippingToLiteral =
-        std::max({DifferingPixels(skippingA, literalA), DifferingPixels(skippingB, literalB),
-                  DifferingPixels(skippingC, literalA)});
-    EXPECT_EQ(literalSpread, 0) << "two renderings of the literal frame differ";
-    EXPECT_LE(skippingToLiteral, literalSpread);
-    EXPECT_EQ(DifferingPixels(skippingA, skippingB), 0) << "the program's frame of a still view changed";
-    EXPECT_EQ(DifferingPixels(skippingA, skippingC), 0) << "the program's frame of a still view changed";
+    const TPictureDifference literalSpread = ComparePictures(literalA, literalB);
+    EXPECT_EQ(literalSpread.Pixels, 0) << "two renderings of the literal frame differ: "
+                                       << Describe(literalA, literalB, literalSpread);
+    const std::pair<const TPicture*, const TPicture*> pairs[] = {
+        {&skippingA, &literalA}, {&skippingB, &literalB}, {&skippingC, &literalA}};
+    for (const auto& [skipping, literal] : pairs) {
+        const TPictureDifference d = ComparePictures(*skipping, *literal);
+        EXPECT_EQ(d.Pixels, 0) << "the program's frame differs from the literal frame (" << out.Skipped
+                               << " tiles outside the view, " << out.Hidden
+                               << " hidden tiles left out): " << Describe(*skipping, *literal, d);
+    }
+    EXPECT_EQ(ComparePictures(skippingA, skippingB).Pixels, 0) << "the program's frame of a still view changed";
+    EXPECT_EQ(ComparePictures(skippingA, skippingC).Pixels, 0) << "the program's frame of a still view changed";
 }
 
 std::string ViewName(const ::testing::TestParamInfo<TPathView>& info)
@@ -251,7 +235,7 @@ TEST_F(ClipPlaneTest, FacesAtThePlanesAreDrawnOrSkippedAsTheyMust)
                     glGetFloatv(GL_MODELVIEW_MATRIX, matrixAfter[on].data());
                     glPopMatrix();
                 });
-            });
+            }).Skipped;
         }
         EXPECT_EQ(skipped[0], 0) << "the literal switch skips nothing";
         EXPECT_EQ(skipped[1], f.Skipped);

@@ -1,0 +1,30 @@
+// The building model as data, shared by DrawBuilding and the tests that
+// check the model's closed solids against its faces.
+//
+// Model coordinates: y up, the front toward +Z; the placement table of
+// Groups.h puts the seventeen copies in the scene.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "scene/HiddenFaces.h"
+
+// One DrawTiledFace call at a translation from its part's origin.
+struct TWall {
+    float X, Y, Z;
+    int32_t Rows, PerRow, Face;
+    float Size;
+};
+
+// A part of the model: its origin, its walls, and the closed solid whose
+// boundary they lie on, facing out of it.
+struct TPart {
+    float X, Y, Z;
+    std::span<const TWall> Walls;
+    const TClosedSolid* Solid;
+};
+
+// The ten parts in drawing order: four front pillars, two back pillars, the
+// ground floor, the underside, the walls and the roof of the upper block.
+extern const std::span<const TPart> BuildingModel;
