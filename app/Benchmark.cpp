@@ -16,7 +16,6 @@
 #include "app/core/RuntimeDir.h"
 #include "app/headless/HeadlessGL.h"
 #include "commands/ProgramState.h"
-#include "lighting/LightRig.h"
 #include "navigation/CameraFlight.h"
 #include "scene/Frame.h"
 
@@ -95,10 +94,7 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
         report.Renderer = GLString(GL_RENDERER);
         report.Version = GLString(GL_VERSION);
 
-        // Window creation's state with the lamps lit, as the first activation leaves it.
-        ResetProgramState();
-        SetCreationGLState();
-        ToggleLamps();
+        EnterLitStartState();
         const std::vector<TFlightLeg> legs = FlightLegs(CameraPath());
         report.LegCount = static_cast<int>(legs.size());
         for (int i = 0; i < kWarmUpFrames; ++i) {

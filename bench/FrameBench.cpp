@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/FrameTimes.h"
 #include "bench/OffscreenBench.h"
 
 #ifdef STREETSCENE_BENCH_WINDOW

@@ -9,12 +9,11 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
+#include "app/core/FrameTimes.h"
 #include "commands/ProgramState.h"
-#include "lighting/LightRig.h"
 #include "navigation/CameraPath.h"
 #include "scene/Frame.h"
 #include "scene/TileVisibility.h"
@@ -22,21 +21,12 @@
 
 namespace {
 
-// What window creation sets up, with the street lamps switched on as the
-// activation keys leave them.
-void SetCreationState()
-{
-    ResetProgramState();
-    SetCreationGLState();
-    ToggleLamps();
-}
-
 double TimeMs(const std::function<void()>& frame)
 {
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return MeasureMs([&] {
+        frame();
+        glFinish();
+    });
 }
 
 void DrawFrame(int width, int height, const TCamera& cam, bool skipping)
@@ -70,19 +60,12 @@ TFragments CountFragments(int width, int height, const TCamera& cam, bool skippi
 
 }  // namespace
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
 {
     HeadlessGL gl(width, height);
     if (!gl.ok())
         return {};
-    SetCreationState();
+    EnterLitStartState();
     std::vector<TViewTiming> out;
     for (const TPathView& view : CameraPath()) {
         auto literal = [&] { DrawFrame(width, height, view.Camera, false); };
@@ -118,7 +101,7 @@ double RunProgramFrameBench(int width, int height, int frames)
     HeadlessGL gl(width, height);
     if (!gl.ok())
         return -1;
-    SetCreationState();
+    EnterLitStartState();
     const TCamera start = CameraPath().front().Camera;
     auto frame = [&] { DrawFrame(width, height, start, true); };
     for (int i = 0; i < 2; ++i)

@@ -34,7 +34,3 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames);
 // Median wall time of the program's frame from the start view, or a
 // negative value when no headless context can be made.
 double RunProgramFrameBench(int width, int height, int frames);
-
-// The middle value of a set of timings (the mean of the two middle ones for
-// an even count).
-double Median(std::vector<double> v);

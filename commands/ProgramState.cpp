@@ -4,6 +4,7 @@
 #include "commands/KeyTable.h"
 #include "lighting/LightRig.h"
 #include "navigation/Look.h"
+#include "scene/Frame.h"
 #include "scene/SceneState.h"
 
 void InitProgramState(const std::function<void(int x, int y)>& moveCursor)
@@ -20,4 +21,11 @@ void ResetProgramState()
     ResetFrameRecords();
     ResetCommandState();
     InitProgramState([](int, int) {});
+}
+
+void EnterLitStartState()
+{
+    ResetProgramState();
+    SetCreationGLState();
+    ToggleLamps();
 }

@@ -13,3 +13,9 @@ void InitProgramState(const std::function<void(int x, int y)>& moveCursor);
 // Every record back to the values of a new process before creation, then
 // InitProgramState with no pointer to move: a fresh program for each test.
 void ResetProgramState();
+
+// A fresh program as the window shows it once active, for frames drawn
+// without the window (the benchmarks): ResetProgramState, the GL state of
+// creation on the current context, and the lamps lit as the first
+// activation's E leaves them.
+void EnterLitStartState();
