@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark command's offscreen flight and the results of both flights;
 // see Benchmark.h.
 #include "app/Benchmark.h"

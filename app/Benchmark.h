@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark command: the camera flies the camera path as a closed loop
 // (navigation/CameraFlight.h), a fixed number of frames per leg, either in
 // the program's real window (the frame the window draws, from the start state

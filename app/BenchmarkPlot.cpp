@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's plot; see Benchmark.h. Drawn with Qt's painter on a
 // picture: the frame times as points in the order drawn, a band per leg with
 // its number, the median of the whole run as a line, and the axes in ms and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark command's flight in the program's window; see Benchmark.h.
 //
 // The window is the program's own, drawing its own frame; the flight only

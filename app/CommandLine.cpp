@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line; see CommandLine.h.
 #include "app/CommandLine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's command line: the options, their help text, and what the
 // program is to do with them. Parsed before any window-system connection is
 // made, so --help, --version, errors and --snapshot need no display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X desktop facts; see Desktop.h.
 #include "app/Desktop.h"
 

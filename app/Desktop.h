@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Facts about the X desktop the window lives on, asked of the X server
 // directly (Qt does not expose them, or only in scaled coordinates). Kept
 // apart from the widget files: the X headers' names clash with Qt's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the main window offers the commands and the tick: closing, the
 // monitor controls and the status bar's place, modal messages, the smoothing
 // switch, repaint requests and the pointer's re-centring (the TCommandHost

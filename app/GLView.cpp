@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GL surface; see GLView.h.
 #include "app/GLView.h"
 

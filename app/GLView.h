@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GL surface of the main window: renders each frame into a framebuffer
 // object that Qt blits to the window (the fastest presentation path measured
 // on a software rasterizer), and reports its keys and the right button as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Toolkit key to virtual-key code; see KeyMap.h.
 #include "app/KeyMap.h"
 

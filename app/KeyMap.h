@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translation of the toolkit's keys into our virtual-key codes, by identity:
 // the main-keyboard digits and the keypad digits (Num Lock on) are different
 // keys; the letters the key table uses are found by their place on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output files; see OutputFile.h.
 #include "app/OutputFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the program writes on request (the snapshot's picture, the
 // benchmark's JSON and plot) replace only a regular file of the user's, or
 // take a name that is free. Writing beside and renaming over a device, a

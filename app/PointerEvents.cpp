@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointer and focus events from the X server; see PointerEvents.h.
 #include "app/PointerEvents.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X server's pointer and focus events for the form, read in the order the
 // server made them (a native event filter sees them before Qt reorders or
 // merges anything), handed to the pointer bookkeeping of navigation/Recentre.h;

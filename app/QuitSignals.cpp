@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quitting on signals; see QuitSignals.h.
 #include "app/QuitSignals.h"
 

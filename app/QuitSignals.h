@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals a desktop session or a terminal sends to end a program
 // (SIGTERM at logout or from kill, SIGINT from Ctrl+C, SIGHUP when the
 // terminal closes) end this one as Escape does: the window closes, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snapshot command; see Snapshot.h.
 #include "app/Snapshot.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snapshot command: the frame a user sees right after start, with the
 // command line's inputs applied, rendered on a headless Mesa context and
 // written in the format its name asks for (or as PNG to standard output).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window; see Unit1.h.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window TForm1 and its one instance Form1: the borderless
 // full-screen form with its GL surface, the hidden status bar and monitor
 // buttons, the popup menu, creation and teardown, and the routing of every

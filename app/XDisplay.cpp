@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X display check; see XDisplay.h.
 #include "app/XDisplay.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the X display the window would use can be opened, checked before
 // Qt tries: Qt ends the process with an abort (and a core-dump message) when
 // it cannot connect, where a user needs one line saying what to do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry: the command line first (no window-system connection), then
 // Program entry: the command line first (no window-system connection), then
 // one snapshot written without a display, the offscreen benchmark, or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame benchmark entry (see README.md):
 //
 //   frame_bench offscreen [frames]

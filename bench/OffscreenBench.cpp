@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The offscreen frame benchmark; see OffscreenBench.h.
 //
 // Limits: wall-clock times on a shared machine; medians damp the noise but

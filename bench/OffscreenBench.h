@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The offscreen frame benchmark on a headless Mesa context, full scene with
 // the street lamps lit:
 //  - along the camera path, per view: the literal frame in immediate mode

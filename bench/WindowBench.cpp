@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One round of the benchmark's window mode: the real program window on the
 // current display, full scene from the start-up camera, for a few seconds.
 // Prints the median of the rates the program's own frames-per-second monitor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // General-format number text with 15 significant digits; see FloatText.h.
 #include "commands/FloatText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FloatText: the one number format of every read-out (status bar, monitor
 // buttons, probe message, frames per second).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key table and the popup menu; see KeyTable.h.
 #include "commands/KeyTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every key and menu item does: one table from key to stage to action,
 // key-up, and the popup menu's items and handlers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's start state; see ProgramState.h.
 #include "commands/ProgramState.h"
 

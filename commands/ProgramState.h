@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's records as window creation leaves them, in one place: the
 // model offset, the camera and look state (InitNavigation), the light rig
 // with its lamps dark (InitLightRig), the scene switches on and the command

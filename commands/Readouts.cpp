@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-out texts; see Readouts.h.
 #include "commands/Readouts.h"
 

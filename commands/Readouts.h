@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the read-outs: the camera on the status bar, the look-circle
 // multipliers on the first monitor button, the probe message and the frames
 // per second on the fourth button. Every number goes through FloatText; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key identities as virtual-key codes. The window layer translates the
 // toolkit's keys into these by identity (main-keyboard digits apart from the
 // keypad digits), so the key table and its tests need no toolkit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The light rig's record and operations: the six parameter blocks, the lamp
 // switch, the sun's strength and light 0's movements. Plain data: the frame
 // uploads it to GL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The light rig: the parameters of the six OpenGL lights (lamps 0-4, sun 5),
 // filled at window creation, changed by a few keys, uploaded every frame by
 // the frame renderer.

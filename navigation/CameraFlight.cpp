@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's flight; see CameraFlight.h.
 #include "navigation/CameraFlight.h"
 

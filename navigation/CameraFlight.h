@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's flight: the camera path flown as a closed loop, leg by leg
 // from each view to the next and from the last back to the first, with the
 // eye, the look-at point and the up vector moved smoothly between them, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera path; see CameraPath.h.
 //
 // Mouse look is driven as the window drives it: InitNavigation leaves the

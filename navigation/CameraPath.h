@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera path: views a user reaches with the program's own navigation,
 // from the start view through the look keys, walking, climbing and looking
 // down. Defined once, used by the frame tests and the frame benchmark.

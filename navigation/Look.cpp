@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse-look rule and the look keys; see Look.h.
 //
 // CenterX moves linearly with the mouse and CenterZ is derived from the look

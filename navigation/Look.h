@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera and mouse-look model: InitNavigation, the mouse-look rule and
 // the look keys.
 //

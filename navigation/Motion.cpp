@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking and climbing; see Motion.h.
 //
 // Steps are single precision and the camera double precision, as the motion

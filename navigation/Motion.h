@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking and climbing: held-key flags and step vectors, and the motion step
 // the tick applies.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Definitions of the navigation records and their lock; see Navigation.h.
 #include "navigation/Navigation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The navigation records: the camera, the mouse-look state and the held-key
 // motion state, with the one lock that guards all three.
 //

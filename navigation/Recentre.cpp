@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointer travel from the X server's event stream; see Recentre.h.
 #include "navigation/Recentre.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse look from the pointer's own travel, and putting the pointer back at
 // the centre of the window's monitor without adding or losing any of it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The building model as data, shared by DrawBuilding and the tests that
 // check the model's closed solids against its faces.
 //

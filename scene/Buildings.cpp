@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The building model and the placement table of its seventeen copies.
 //
 // One model, drawn by DrawBuilding at each row of BuildingPlacements with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame renderer's GL steps, the scene switches and the fps monitor.
 //
 // The look-at transform lives on the projection matrix, so the model-view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame renderer: one complete frame from nothing on every paint, the
 // fixed GL state of creation, and the light upload.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene groups, each drawn from the frame's base model-view matrix and
 // (except where noted) leaving it as found. One source file per group.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The back-face test of closed solids and the planning of their hidden
 // tiles; see HiddenFaces.h.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faces that cannot be seen because the solid they bound stands between
 // them and the eye: the back faces of closed solids, and which of their
 // tiles may be left out with the picture staying the same to the pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kiosk: a closed box of unit tiles (its right wall one tile taller)
 // under a roof slab tilted 10 degrees about Z so that it rises towards +X.
 //

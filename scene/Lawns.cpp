@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three grass lawns: upward tiles of edge 4 one unit below the road, so
 // they show wherever the roads, sidewalks and buildings leave ground open.
 #include <GL/gl.h>

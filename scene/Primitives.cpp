@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiling primitives and the lamps' solid cube.
 //
 // Why the tiles are not placed by glTranslatef: a matrix call between two

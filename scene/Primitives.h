@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiling primitives: every surface of the street except the sun and lamps is
 // a grid of flat square tiles laid by DrawTiledFace or DrawFloorGrid; the lamp
 // bases are glutSolidCube (our own routine, not freeglut's).

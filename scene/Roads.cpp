@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The road network: two roads meeting in a T-junction, dashed centre lines,
 // edge lines, and raised sidewalks closed by kerb faces on both sides of both
 // roads.

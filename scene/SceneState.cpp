@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's plain records and the fps monitor; see SceneState.h.
 #include "scene/SceneState.h"
 

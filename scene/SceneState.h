@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's plain records: the scene switches, the frames-per-second
 // monitor and the model offset. No GL here, so the commands and their tests
 // use them without a context.

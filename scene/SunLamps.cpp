@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The visible models of the six lights: the grey sun sphere and the five
 // street lamps, each standing at its light's x, y, z (w belongs to the light
 // alone: changing it moves light 0's effect, not lamp 0's model).

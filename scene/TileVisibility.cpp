@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clip-volume test of tiles; see TileVisibility.h.
 //
 // Why the margin is relative: GL transforms our single-precision vertices in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which tiles can produce a pixel, and which ones the GL implementation will
 // have to clip: the clip volume of the current projection and model-view
 // matrices, as six linear plane functions of a point in the model-view's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sourced by the test script: turns the current display into an ordinary
 # desktop, with the openbox window manager and a tint2 panel 30 pixels high
 # along the top edge that reserves its space (so a maximised window would get

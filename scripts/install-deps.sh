@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that are missing, and only those (apt-get
 # needs root; sudo is used when it is there and we are not root).
 #   bash scripts/install-deps.sh         what building and running need

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sourced by the test script: starts a private X.Org server with the dummy
 # video driver (scripts/xorg-dummy.conf) on a free display number and gives it
 # two monitors whose primary does not start at the origin: the primary

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's pictures with the program's own --snapshot (no display
 # needed) into docs/: the start view, the street with the lamps off, the view
 # back along the road, and the street with the buildings hidden; and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building and running need (not the tests' packages), builds
 # the program (optimised, without the tests) and starts it on the current
 # display (any arguments go to the program).

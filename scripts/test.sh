@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test: the pure, headless-GL
 # and real-window tests in a normal build (under a private Xvfb, bare and
 # again with a window manager and a panel, then on a private X.Org server with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sourced by the test script: starts a private Xvfb at 1920x1080x24 on a free
 # display number, exports DISPLAY, and stops it when the shell exits.
 start_private_xvfb() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's options; see BenchmarkOptions.h.
 #include "app/core/BenchmarkOptions.h"
 

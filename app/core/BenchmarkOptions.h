@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark command's options as values. No toolkit, no GL.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame timing and the benchmark's report; see FrameTimes.h.
 #include "app/core/FrameTimes.h"
 

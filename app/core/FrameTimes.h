@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame timing of the benchmarks: a stopwatch, the order statistics of a set
 // of frame times, and the benchmark's report with its two printed forms (the
 // table for people, JSON for scripts). No toolkit, no GL.

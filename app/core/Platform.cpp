@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt platform choice; see Platform.h.
 #include "app/core/Platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which Qt platform plugin the window runs on. Mouse look warps the pointer,
 // which only X11 allows, so a session that would start the Wayland plugin
 // (Qt's default under Wayland) gets the X11 one instead and goes through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The private runtime directory; see RuntimeDir.h.
 #include "app/core/RuntimeDir.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-user runtime directory Qt expects in XDG_RUNTIME_DIR. Sessions
 // started as root, over ssh or under a bare X server often have none, and Qt
 // then warns on every start; the program provides a private one itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsers of the snapshot options; see SnapshotOptions.h.
 #include "app/core/SnapshotOptions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snapshot command's options as values, and the parsers that turn each
 // option's text into them. No toolkit, no GL: the command line hands strings
 // in, and the renderer applies the result through the key table and menu.

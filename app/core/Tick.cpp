@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick and its timer thread; see Tick.h.
 #include "app/core/Tick.h"
 

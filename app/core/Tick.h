@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 10 ms tick: cursor re-centring every fifth tick, one motion step, one
 // repaint request; and the periodic timer thread that drives it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Milliseconds since system start as a wrapping 32-bit count, for the fps monitor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless Mesa context: see HeadlessGL.h.
 //
 // Each failure names the piece that is missing, in the words of the Debian

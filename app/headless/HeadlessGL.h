@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless desktop-GL compatibility context on Mesa (EGL surfaceless
 // platform, no X server), rendering into a pbuffer of a chosen size with a
 // depth and stencil buffer. Used by the snapshot command, the GL tests and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark command offscreen, run as a process with no display: a short
 // flight prints a line per leg and the table, writes JSON holding the same
 // figures and a plot of the asked size; combinations that make no sense are

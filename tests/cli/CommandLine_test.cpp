@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's command line, run as a process with no display: help and
 // version print and succeed, every mistake is named on one line of standard
 // error with a pointer to --help after it, and a plain start without a

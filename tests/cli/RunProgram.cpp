@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the program; see RunProgram.h.
 #include "tests/cli/RunProgram.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program as a user would from a shell with no display: the
 // given arguments, DISPLAY and WAYLAND_DISPLAY removed from the environment,
 // standard output and error captured.

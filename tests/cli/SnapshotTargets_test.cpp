@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the snapshot goes: a name that holds anything but a regular file (a
 // FIFO, a device, a socket, a folder, a symbolic link) is refused and left
 // exactly as it was; the name's suffix chooses the format, an unknown or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snapshot command run as a process with no display: its picture equals,
 // pixel for pixel, the frame the headless fixture renders after setting the
 // same state on the records directly; and every bad input is refused with

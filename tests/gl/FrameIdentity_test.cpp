@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's frame against the literal frame from seeded random eyes and
 // directions all over the scene: anywhere, inside a building, between the
 // pillars under an upper block, under the ground, on a face's plane, just

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames read back bit for bit; see FramePictures.h.
 #include "tests/gl/FramePictures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole frames rendered on the headless context and read back bit for bit,
 // for the tests that hold the program's frame (tiles outside the view and
 // hidden faces left out) to the literal frame (every tile drawn).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's matrices and clear on a real (headless) GL context.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faces proven hidden:
 //  - the building model's closed solids are closed by the model's own faces,
 //    and every face the model gives to a solid lies on its boundary, facing

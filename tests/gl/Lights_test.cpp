@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The light upload on a real context: what GL holds for each of the six
 // lights after UploadLights under the frame's base matrix.
 #include <GL/gl.h>

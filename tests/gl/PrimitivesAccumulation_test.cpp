@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps the primitives' speed-up honest: they add up the tile and row steps
 // themselves instead of translating the GL matrix after every tile, and here
 // their output is compared, vertex by vertex and in order, with the literal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tiling primitives and the solid cube on a real (headless Mesa) context,
 // read back through GL_FEEDBACK: tile counts, positions, extents, normals,
 // winding and the matrix each primitive leaves behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene groups (lawns, roads, buildings, kiosk) drawn from an identity
 // base matrix and read back through coloured GL_FEEDBACK, so vertices come
 // back in scene coordinates: tile counts, where each element lies, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole frame rendered to pixels from a camera high above the junction:
 // the lawns, roads, buildings and kiosk show their colours where they stand,
 // and switching one group off removes it while the others keep their pixels.

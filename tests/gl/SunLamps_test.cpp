@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sun and the street lamps on a real context: their colours in the
 // picture of the initial camera, the arm and post geometry through feedback,
 // what they leave behind in GL, and the frame's stack around them.

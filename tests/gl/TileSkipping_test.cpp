@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tile skipping on a headless context, against the literal frame (every
 // tile drawn):
 //  - for every view of the camera path, every primitive the program's frame

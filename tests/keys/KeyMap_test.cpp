@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key identities from the toolkit's key events.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installation and the Debian package, checked the way a packager would:
 # the launcher entry, the AppStream metainfo and the manual page validate, an
 # install into an empty prefix holds exactly the expected files, the package

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's flight: legs chain the path's views into a closed loop,
 // start and end exactly at them, move every coordinate monotonically, and
 // give a different frame at every step, with a usable look direction.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera path: each view is where the program's own navigation takes the
 // user, and building the path leaves the navigation records as they were.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-out number format.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frames-per-second monitor.
 #include <gtest/gtest.h>
 

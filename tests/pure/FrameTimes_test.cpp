@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame timing figures and the benchmark's report: the order statistics on
 // hand-made sets, and the table and JSON built from one report agree with
 // each other and with the frame times.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The light rig's states without a GL context: what InitLightRig and the
 // lamp switch do to the parameter blocks, the sun's strength under 9 and 0
 // (and where doubling stops), and light 0's moves. The values themselves are

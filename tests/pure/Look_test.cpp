@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse-look rule, the look keys and the read-outs they feed.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking and climbing from held keys.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt platform the window asks for: X11 unless the user chose something
 // other than Wayland.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model of the world the pointer lives in, for driving the program's
 // re-centring and look code without an X server: the hand, the X server
 // (pointer, windows stacked over the form, focus, grabs, request sequence

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pointer rule of navigation/Recentre.h against a model of the X world
 // (tests/pure/PointerWorld.h), driven through thousands of seeded random
 // interleavings of the hand, the server, the program's reading of events,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pointer bookkeeping on small hand-made event streams, each showing one
 // way the pointer world can interleave: events queued across a warp, a hand
 // passing through the centre just before it, the menu's grab, the focus

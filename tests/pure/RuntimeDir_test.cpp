@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The private runtime directory: made when the variable is unset, never a
 // directory that someone else could enter or that is not what it seems.
 #include <gtest/gtest.h>

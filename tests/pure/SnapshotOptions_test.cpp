@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snapshot options' parsers: what each accepts, what it refuses, and
 // that a refusal names the text and leaves the value alone.
 #include <gtest/gtest.h>

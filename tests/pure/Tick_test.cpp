@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick: counter, re-centring, motion and repaint; and the timer thread.
 #include <gtest/gtest.h>
 

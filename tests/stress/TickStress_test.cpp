@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick thread against the window thread: thousands of ticks while mouse
 // look, key downs and ups, the help suspension and real frames on a headless
 // GL context hammer the shared navigation state. The test script runs these

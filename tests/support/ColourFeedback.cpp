@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coloured GL_FEEDBACK capture: see ColourFeedback.h.
 #include "tests/support/ColourFeedback.h"
 

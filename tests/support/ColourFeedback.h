@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Geometry capture through GL_FEEDBACK with the colour of every vertex
 // (GL_3D_COLOR, RGBA mode), for tests that tell elements apart by colour or
 // read back the result of lighting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest checks shared by the geometry tests.
 #pragma once
 

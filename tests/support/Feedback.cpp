@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GL_FEEDBACK capture helpers: see Feedback.h.
 #include "tests/support/Feedback.h"
 

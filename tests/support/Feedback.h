@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Geometry capture through GL_FEEDBACK render mode, mapped back to the
 // coordinates in which it was drawn.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GoogleTest fixture that owns one headless GL context per test suite.
 //
 // Every test of a suite shares the context, so a test must not rely on GL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Normals read back through lighting: see LitNormals.h.
 #include "tests/support/LitNormals.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The normal GL used at each vertex, read back through lighting: a test can
 // check which way tiles face without access to the calls that drew them.
 //

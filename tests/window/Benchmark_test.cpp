@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark command in the program's real window: a short flight in a
 // window of the asked size shows its progress on the status bar and ends with
 // exit 0 and every leg; Escape stops a flight early with exit 1 and the legs

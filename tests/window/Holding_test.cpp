@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Who holds the pointer and the keys, on the real desktop: the popup menu,
 // a message box and another application take them and give them back, and
 // afterwards the view has received exactly the travel made while the window

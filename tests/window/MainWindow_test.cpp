@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as a user meets it: placement, controls, read-outs, the
 // keys of the key table and the menu's shortcuts, driven through the X
 // server as real input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window and the monitors on an X.Org server with the dummy video driver
 // (the test script starts one with two monitors, the primary on the right):
 // the window covers the primary exactly, and follows when a monitor's mode

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse as a hand moves it, through the X server: every pixel of travel
 // turns the view exactly once although the program keeps pulling the pointer
 // back to the centre; the window on a desktop with or without a window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a process: it starts, covers the primary monitor, and Escape ends it
 // with exit code 0.
 #include "tests/window/WindowHarness.h"

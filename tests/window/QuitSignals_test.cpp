@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a process ends on SIGTERM, SIGINT and SIGHUP as it does on
 // Escape: within two seconds, with exit status 0 (not by the signal), and
 // without a word on the console (a tick thread left running or a crash in

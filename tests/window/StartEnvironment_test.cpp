@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program started in sessions that differ from the test script's: with
 // no runtime directory set (root, a bare X server) and in what looks like a
 // Wayland session. Either way it opens its window on the X display and says

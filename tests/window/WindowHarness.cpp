@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window test harness; see WindowHarness.h.
 #include "tests/window/WindowHarness.h"
 

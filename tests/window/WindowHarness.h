@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the window tests: a fixture that opens Form1 fresh and
 // waits until it is active (its activation keys handled), a user's keys and
 // mouse through xdotool, run beside the event loop so that modal boxes the

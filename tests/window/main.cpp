@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window tests run the real program window in this process (under the
 // display the test script started), so they need one QApplication for all.
 #include <gtest/gtest.h>
