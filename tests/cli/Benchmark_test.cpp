@@ -82,11 +82,13 @@ TEST(BenchmarkCommand, OffscreenFlightPrintsEveryLegAndWritesTheSameFiguresAsJso
         }
         totalMs += sum;
         totalFrames += 3;
-        // Figures consistent with the frame times (which JSON rounds to a microsecond).
+        // Figures consistent with the frame times. JSON rounds the times to
+        // 0.001 ms and the figures to 0.01, so the two may differ by half of each.
+        constexpr double kRounding = 0.005 + 0.0005 + 1e-9;
         EXPECT_NEAR(leg["mean_fps"].toDouble(), 3000 / sum, 0.01 + 3000 / sum * 1e-3);
-        EXPECT_GE(leg["median_ms"].toDouble(), low - 0.005);
-        EXPECT_LE(leg["median_ms"].toDouble(), high + 0.005);
-        EXPECT_NEAR(leg["p99_ms"].toDouble(), high, 0.005);
+        EXPECT_GE(leg["median_ms"].toDouble(), low - kRounding);
+        EXPECT_LE(leg["median_ms"].toDouble(), high + kRounding);
+        EXPECT_NEAR(leg["p99_ms"].toDouble(), high, kRounding);
 
         // The progress line as the leg finished, and the table's row with the same numbers.
         const std::string progress = "leg " + std::to_string(i + 1) + "/" + std::to_string(legs.size()) + " done: " + name;
