@@ -24,25 +24,23 @@ namespace {
 
 constexpr int kWarmUpFrames = 2;
 
+}  // namespace
+
 void PrintOut(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
-int Fail(const std::string& line)
+void ReadGLStrings(TBenchmarkReport& report)
 {
-    std::fprintf(stderr, "streetscene: %s\n", line.c_str());
-    return kExitFailure;
+    auto text = [](GLenum name) {
+        const auto* chars = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(chars ? chars : "unknown");
+    };
+    report.Renderer = text(GL_RENDERER);
+    report.Version = text(GL_VERSION);
 }
-
-std::string GLString(GLenum name)
-{
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    return text ? text : "unknown";
-}
-
-}  // namespace
 
 std::string BenchmarkOutputProblem(const TBenchmarkOptions& o)
 {
@@ -92,8 +90,7 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
             return Fail("cannot run the benchmark: " + gl.error());
         report.Width = width;
         report.Height = height;
-        report.Renderer = GLString(GL_RENDERER);
-        report.Version = GLString(GL_VERSION);
+        ReadGLStrings(report);
 
         EnterLitStartState();
         const std::vector<TFlightLeg> legs = FlightLegs(CameraPath());

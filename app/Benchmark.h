@@ -31,6 +31,10 @@ int RunWindowBenchmark(const TBenchmarkOptions& options);
 // the flight ("" when none), and the printing and writing of the results,
 // which returns the exit status.
 std::string BenchmarkOutputProblem(const TBenchmarkOptions& options);
+// Standard output at once (the progress lines must show as the flight goes).
+void PrintOut(const std::string& text);
+// The renderer and version strings of the current GL context, into the report.
+void ReadGLStrings(TBenchmarkReport& report);
 int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& options);
 
 // The plot of every frame time (one point per frame, legs marked, the median

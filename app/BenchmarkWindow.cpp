@@ -11,13 +11,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QOpenGLContext>
 #include <QScreen>
-#include <QTimer>
 
-#include <GL/gl.h>
-
-#include <cstdio>
 #include <thread>
 
 #include "app/Benchmark.h"
@@ -33,18 +28,6 @@ namespace {
 // the flight waits for the activation to light the lamps before it starts anyway.
 constexpr int kWarmUpFrames = 3;
 constexpr int kStartStateWaitMs = 3000;
-
-void PrintOut(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-std::string GLString(GLenum name)
-{
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    return text ? text : "unknown";
-}
 
 class TWindowFlight : public QObject {
 public:
@@ -128,8 +111,7 @@ private:
     void Begin()
     {
         form_.GLView->makeCurrent();
-        report_.Renderer = GLString(GL_RENDERER);
-        report_.Version = GLString(GL_VERSION);
+        ReadGLStrings(report_);
         form_.GLView->doneCurrent();
         const qreal ratio = form_.GLView->devicePixelRatio();
         report_.Width = static_cast<int>(form_.GLView->width() * ratio);
@@ -177,10 +159,8 @@ private:
 
 int RunWindowBenchmark(const TBenchmarkOptions& o)
 {
-    if (const std::string problem = BenchmarkOutputProblem(o); !problem.empty()) {
-        std::fprintf(stderr, "streetscene: %s\n", problem.c_str());
-        return kExitFailure;
-    }
+    if (const std::string problem = BenchmarkOutputProblem(o); !problem.empty())
+        return Fail(problem);
     TForm1* form = nullptr;
     if (o.Width > 0) {
         // A window of the asked size on the primary monitor, instead of full screen.

@@ -88,6 +88,12 @@ TCommandLine ParseBenchmark(const QCommandLineParser& parser)
 
 }  // namespace
 
+int Fail(const std::string& line)
+{
+    std::fprintf(stderr, "streetscene: %s\n", line.c_str());
+    return kExitFailure;
+}
+
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;

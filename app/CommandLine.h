@@ -27,6 +27,9 @@ struct TCommandLine {
 inline constexpr int kExitFailure = 1;  // no display, no GL context, the file not written
 inline constexpr int kExitUsage = 2;    // an unknown option or a bad value
 
+// Prints "streetscene: <line>" on standard error and returns kExitFailure.
+int Fail(const std::string& line);
+
 // Parses arguments (the program name first). Needs a QCoreApplication for
 // the program name. Help and version go to standard output; an error goes to
 // standard error as one line naming it and a line pointing to --help.

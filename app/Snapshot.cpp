@@ -26,12 +26,6 @@
 
 namespace {
 
-int Fail(const std::string& line)
-{
-    std::fprintf(stderr, "streetscene: %s\n", line.c_str());
-    return kExitFailure;
-}
-
 // The window's side of the commands, for a window that is never shown: the
 // monitors stay hidden, and smoothing is switched on the current context.
 class TSnapshotHost : public TCommandHost {

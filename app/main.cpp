@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // Program entry: the command line first (no window-system connection), then
-// Program entry: the command line first (no window-system connection), then
 // one snapshot written without a display, the offscreen benchmark, or the
 // application with the main window (flying the benchmark, or for the user)
 // and the message loop, which Escape or a quitting signal ends.
@@ -41,10 +40,8 @@ int main(int argc, char** argv)
     const std::string platform = QpaPlatformToUse(std::getenv("QT_QPA_PLATFORM"));
     qputenv("QT_QPA_PLATFORM", platform.c_str());
     if (IsX11Platform(platform))
-        if (const std::string problem = XDisplayProblem(); !problem.empty()) {
-            std::fprintf(stderr, "streetscene: %s\n", problem.c_str());
-            return kExitFailure;
-        }
+        if (const std::string problem = XDisplayProblem(); !problem.empty())
+            return Fail(problem);
     bool temporaryRuntimeDir = false;
     const std::string runtimeDir = EnsureRuntimeDir("/tmp", &temporaryRuntimeDir);
 
