@@ -102,17 +102,8 @@ void TForm1::RecentreCursor(int cx, int cy)
     QMetaObject::invokeMethod(this, [this, cx, cy] {
         if (!MayHoldPointer())
             return;
-        const TPoint centre{monitorX_ + cx, monitorY_ + cy};
-        if (RecentreState.Started) {
-            RecentreAt(centre, WarpPointer);
-            return;
-        }
-        // The first hold waits until the window covers its monitor: a
-        // pointer event from before then (the restored bounds, a desktop
-        // still placing the window) changes nothing.
-        const TRect form = WindowDeviceRect(static_cast<uint32_t>(internalWinId()));
-        if (form == TRect{monitorX_, monitorY_, screenWidth_, screenHeight_})
-            StartPointerHold(centre, {form.X, form.Y}, WarpPointer);
+        HoldPointer({monitorX_ + cx, monitorY_ + cy}, {monitorX_, monitorY_, screenWidth_, screenHeight_},
+                    [this] { return WindowDeviceRect(static_cast<uint32_t>(internalWinId())); }, WarpPointer);
     }, Qt::QueuedConnection);
 }
 

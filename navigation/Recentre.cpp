@@ -86,6 +86,16 @@ void NoteFocus(bool focused)
     RecentreState.Focused = focused;
 }
 
+void HoldPointer(TPoint centre, const TRect& monitor, const std::function<TRect()>& formRect, const TWarp& warp)
+{
+    if (RecentreState.Started) {
+        RecentreAt(centre, warp);
+        return;
+    }
+    if (const TRect form = formRect(); form == monitor)
+        StartPointerHold(centre, {form.X, form.Y}, warp);
+}
+
 bool RecentreAt(TPoint centre, const TWarp& warp)
 {
     TRecentreState& r = RecentreState;

@@ -111,6 +111,13 @@ void NoteFocus(bool focused);
 // window may take the pointer now (active, no menu or message box open).
 bool RecentreAt(TPoint centre, const TWarp& warp);
 
+// The tick's re-centring, once the window layer has decided it may take the
+// pointer now: before the start, the first hold waits until the window
+// covers its monitor (formRect, asked only then, equals monitor), so that a
+// pointer event from before then (the restored bounds, a desktop still
+// placing the window) changes nothing; after it, RecentreAt.
+void HoldPointer(TPoint centre, const TRect& monitor, const std::function<TRect()>& formRect, const TWarp& warp);
+
 // Every pointer event, in the order they came. When the travel it reports
 // counts, returns the client position to hand to the look rule, which then
 // measures exactly that travel from its reference; otherwise the reference

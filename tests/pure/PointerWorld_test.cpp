@@ -37,15 +37,12 @@ public:
     {
         if (!mayHold)
             return;
-        const TWarp warp = [this](TPoint target) { return world_.Request(TRequest::Warp, target); };
-        if (RecentreState.Started) {
-            RecentreAt(world_.Centre(), warp);
-        } else if (const TRect form = world_.QueryForm(); form == world_.Primary()) {
-            StartPointerHold(world_.Centre(), {form.X, form.Y}, [&](TPoint target) {
-                world_.startSeq = warp(target);
-                return world_.startSeq;
-            });
-        }
+        const bool started = RecentreState.Started;
+        HoldPointer(
+            world_.Centre(), world_.Primary(), [this] { return world_.QueryForm(); },
+            [this](TPoint target) { return world_.Request(TRequest::Warp, target); });
+        if (!started && RecentreState.Started)
+            world_.startSeq = RecentreState.StartSeq;
     }
     // What the window layer checks before re-centring: its own focus, and no
     // menu or message box of its own open.
