@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "commands/ProgramState.h"
 #include "scene/BuildingModel.h"
 #include "scene/Groups.h"
 #include "scene/SceneState.h"
@@ -179,7 +180,7 @@ std::string Name(const TView& v, uint64_t seed)
 
 TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
 {
-    SetCreationStateLampsOn();
+    EnterLitStartState();
     int failures = 0, viewsHiding = 0;
     for (int n = 0; n < kCases && failures < 10; ++n) {
         const uint64_t seed = kFirstSeed + static_cast<uint64_t>(n);

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "commands/ProgramState.h"
-#include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "scene/TileVisibility.h"
 
@@ -52,13 +50,6 @@ std::string Describe(const TPicture& a, const TPicture& b, const TPictureDiffere
           << b.Depth[i];
     }
     return s.str();
-}
-
-void SetCreationStateLampsOn()
-{
-    ResetProgramState();
-    SetCreationGLState();
-    ToggleLamps();
 }
 
 TLeftOut WithSkipping(bool on, const std::function<void()>& draw)

@@ -31,9 +31,6 @@ struct TPictureDifference {
 TPictureDifference ComparePictures(const TPicture& a, const TPicture& b);
 std::string Describe(const TPicture& a, const TPicture& b, const TPictureDifference& d);
 
-// The program's creation state with the street lamps on.
-void SetCreationStateLampsOn();
-
 // Runs draw() with tile skipping on or off; returns the tiles it left out
 // (outside the view and hidden together). The switch is on again afterwards.
 struct TLeftOut {

@@ -5,23 +5,17 @@
 //    out of it (checked against the model's data; needs no context);
 //  - hand-made views of one building and of the kiosk: whether tiles are
 //    left out as hidden (counted exactly where the count follows plainly
-//    from the view), and the same pixels as the literal drawing;
-//  - seeded random eyes and directions all over the scene (anywhere, inside a
-//    building, between the pillars under an upper block, under the ground, on
-//    a face's plane, just outside a wall, far above), each scene group
-//    switched off in turn: the program's frame has the literal frame's colour
-//    and depth, bit for bit. A failure names the seed that makes its view.
+//    from the view), and the same pixels as the literal drawing.
+// (The seeded random views of the whole scene are in FrameIdentity_test.cpp.)
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <random>
-#include <sstream>
-#include <string>
 #include <vector>
 
+#include "commands/ProgramState.h"
 #include "scene/BuildingModel.h"
 #include "scene/Frame.h"
 #include "scene/Groups.h"
@@ -257,7 +251,7 @@ void DrawCase(const TViewCase& c)
 
 TEST_F(HiddenFaceViewTest, FacesSeenFromBehindAreLeftOutOnlyWhenProvenHidden)
 {
-    SetCreationStateLampsOn();
+    EnterLitStartState();
     for (const TViewCase& c : kViewCases) {
         SCOPED_TRACE(c.Name);
         const TLeftOut literal = WithSkipping(false, [&] { DrawCase(c); });
@@ -277,7 +271,7 @@ TEST_F(HiddenFaceViewTest, FacesSeenFromBehindAreLeftOutOnlyWhenProvenHidden)
 
 TEST_F(HiddenFaceViewTest, NothingIsHiddenWhileADisplayListIsCompiled)
 {
-    SetCreationStateLampsOn();
+    EnterLitStartState();
     const TViewCase& c = kViewCases[0];
     const GLuint list = glGenLists(1);
     const TLeftOut compiled = WithSkipping(true, [&] {

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "commands/ProgramState.h"
-#include "lighting/LightRig.h"
 #include "navigation/CameraPath.h"
 #include "scene/Frame.h"
 #include "scene/Primitives.h"
@@ -116,7 +115,7 @@ protected:
     void SetUp() override
     {
         HeadlessGLTest::SetUp();
-        SetCreationStateLampsOn();
+        EnterLitStartState();
     }
 };
 
