@@ -242,20 +242,18 @@ TTileMask AllHidden(const TFaceGrid& face)
     return {rows, per, std::vector<uint8_t>(static_cast<size_t>(rows) * per, 1)};
 }
 
-// Keeps (clears in the mask) the tiles of `hidden` that meet the box
-// [lo - d, hi + d].
-void KeepBox(const TFaceGrid& hidden, const double (&lo)[3], const double (&hi)[3], double d, TTileMask& mask)
+// The tiles of `hidden` that meet the box [lo - d, hi + d], as row and
+// column ranges; false when the box misses the face's plane.
+bool BoxCells(const TFaceGrid& hidden, const double (&lo)[3], const double (&hi)[3], double d, int32_t& r0,
+              int32_t& r1, int32_t& c0, int32_t& c1)
 {
     const TGridAxes a = AxesOf(hidden);
     const double plane = hidden.T[a.Normal];
     if (plane < lo[a.Normal] - d || plane > hi[a.Normal] + d)
-        return;
-    int32_t r0, r1, c0, c1;
-    CellRange(a.RowBase, hidden.Size, mask.Rows, lo[a.RowAxis] - d, hi[a.RowAxis] + d, r0, r1);
-    CellRange(a.TileBase, hidden.Size, mask.PerRow, lo[a.TileAxis] - d, hi[a.TileAxis] + d, c0, c1);
-    for (int32_t r = r0; r <= r1; ++r)
-        for (int32_t c = c0; c <= c1; ++c)
-            mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] = 0;
+        return false;
+    CellRange(a.RowBase, hidden.Size, std::max(hidden.Rows, 0), lo[a.RowAxis] - d, hi[a.RowAxis] + d, r0, r1);
+    CellRange(a.TileBase, hidden.Size, std::max(hidden.PerRow, 0), lo[a.TileAxis] - d, hi[a.TileAxis] + d, c0, c1);
+    return r0 <= r1 && c0 <= c1;
 }
 
 // A segment of a drawn face's outline along which a crack may open.
@@ -415,6 +413,14 @@ bool OnBoundary(const TFaceGrid& g, const TClosedSolid& solid)
 THiddenModel::THiddenModel(std::span<const TModelFace> faces) : Faces_(faces.begin(), faces.end())
 {
     const int n = static_cast<int>(Faces_.size());
+    Rims_.resize(Faces_.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const TArea area = AreaOf(Faces_[j].Grid);
+            TRim rim{j, 0, 0, 0, 0};
+            if (j != i && BoxCells(Faces_[i].Grid, area.Lo, area.Hi, kRimDistance, rim.R0, rim.R1, rim.C0, rim.C1))
+                Rims_[i].push_back(rim);
+        }
     for (int j = 0; j < n; ++j) {
         TSegment sides[4];
         SidesOf(Faces_[j].Grid, sides);
@@ -440,12 +446,13 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
     for (size_t i = 0; i < n; ++i) {
         if (!hidden[i])
             continue;
-        masks[i] = AllHidden(Faces_[i].Grid);
-        for (size_t j = 0; j < n; ++j)
-            if (!hidden[j]) {
-                const TArea area = AreaOf(Faces_[j].Grid);
-                KeepBox(Faces_[i].Grid, area.Lo, area.Hi, kRimDistance, masks[i]);
-            }
+        TTileMask& mask = masks[i];
+        mask = AllHidden(Faces_[i].Grid);
+        for (const TRim& rim : Rims_[i])
+            if (!hidden[static_cast<size_t>(rim.Drawn)])
+                for (int32_t r = rim.R0; r <= rim.R1; ++r)
+                    for (int32_t c = rim.C0; c <= rim.C1; ++c)
+                        mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] = 0;
     }
     // The cracks: a seam between two drawn faces is open; what a ray through
     // it meets first lies on the boundary of the solids it bounds.

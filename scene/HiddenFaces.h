@@ -124,12 +124,20 @@ public:
     void Plan(const THiddenFaceTest& test, std::span<bool> hidden, std::span<TTileMask> masks) const;
 
 private:
+    // Tiles of a hidden face within the rim distance of another face, which
+    // stay whenever that face is drawn; the model is fixed, so the ranges
+    // are worked out once.
+    struct TRim {
+        int Drawn;
+        int32_t R0, R1, C0, C1;
+    };
     struct TSeam {
         double A[3], B[3];       // the side of face First
         int First, Second;       // it runs along Second's outline
         std::vector<int> Behind; // faces on the boundary of either face's solid
     };
     std::vector<TModelFace> Faces_;
+    std::vector<std::vector<TRim>> Rims_;  // per hidden face
     std::vector<TSeam> Seams_;
 };
 
