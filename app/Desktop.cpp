@@ -2,7 +2,7 @@
 // X desktop facts; see Desktop.h.
 #include "app/Desktop.h"
 
-#include <QGuiApplication>
+#include "app/XConnection.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -14,17 +14,6 @@
 #include <string>
 
 namespace {
-
-xcb_connection_t* Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t Root(xcb_connection_t* c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -44,7 +33,7 @@ std::string AtomName(xcb_connection_t* c, xcb_atom_t atom)
 
 bool WindowManagerRunning()
 {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return false;
     const char name[] = "_NET_SUPPORTING_WM_CHECK";
@@ -53,17 +42,17 @@ bool WindowManagerRunning()
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return false;
     Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, Root(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        c, xcb_get_property(c, 0, RootWindow(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return prop && xcb_get_property_value_length(prop.get()) == sizeof(xcb_window_t) &&
            *static_cast<xcb_window_t*>(xcb_get_property_value(prop.get())) != XCB_WINDOW_NONE;
 }
 
 TRect MonitorDeviceRect(const QString& screenName)
 {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return {};
-    const xcb_window_t root = Root(c);
+    const xcb_window_t root = RootWindow(c);
     Reply<xcb_randr_get_monitors_reply_t> monitors(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     if (monitors) {
@@ -92,12 +81,12 @@ TRect MonitorDeviceRect(const QString& screenName)
 
 TRect WindowDeviceRect(uint32_t window)
 {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = QtXConnection();
     if (!c || window == 0)
         return {};
     Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, Root(c), 0, 0), nullptr));
+        c, xcb_translate_coordinates(c, window, RootWindow(c), 0, 0), nullptr));
     if (!g || !t)
         return {};
     return {t->dst_x, t->dst_y, g->width, g->height};

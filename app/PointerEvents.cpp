@@ -2,7 +2,7 @@
 // Pointer and focus events from the X server; see PointerEvents.h.
 #include "app/PointerEvents.h"
 
-#include <QGuiApplication>
+#include "app/XConnection.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -11,12 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-xcb_connection_t* Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // A 16.16 fixed-point coordinate to the device pixel it lies in.
 int Pixel(xcb_input_fp1616_t v)
@@ -28,7 +22,7 @@ int Pixel(xcb_input_fp1616_t v)
 
 TPointerEvents::TPointerEvents(Hooks hooks) : hooks_(std::move(hooks))
 {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return;
     if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present)
@@ -105,11 +99,10 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
 
 uint32_t WarpPointer(TPoint screen)
 {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return 0;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_void_cookie_t cookie = xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0,
+    const xcb_void_cookie_t cookie = xcb_warp_pointer(c, XCB_NONE, RootWindow(c), 0, 0, 0, 0,
                                                       static_cast<int16_t>(screen.X), static_cast<int16_t>(screen.Y));
     xcb_flush(c);
     return cookie.sequence;
