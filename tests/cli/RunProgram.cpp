@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -32,7 +35,8 @@ std::string NameOf(const std::string& entry)
 
 }  // namespace
 
-TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                       const TRunSetup& setup)
 {
     TTempFolder capture;
     const std::string outPath = capture.path() + "/out", errPath = capture.path() + "/err";
@@ -61,13 +65,20 @@ TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<s
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (setup.stdoutFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, setup.stdoutFile.c_str(), O_WRONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return {-1, "", "spawn failed"};
+    if (setup.signalAfterMs >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(setup.signalAfterMs));
+        kill(pid, setup.signal);
+    }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

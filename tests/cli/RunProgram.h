@@ -13,8 +13,16 @@ struct TProgramRun {
     std::string err;  // standard error
 };
 
+// How the run differs from a plain one.
+struct TRunSetup {
+    std::string stdoutFile;  // standard output goes there (a terminal, say), not captured
+    int signalAfterMs = -1;  // if not negative: send `signal` that long after the start
+    int signal = 0;
+};
+
 // extraEnv: "NAME=value" entries added to (or replacing in) the environment.
-TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
+TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                       const TRunSetup& setup = {});
 
 // A fresh empty folder under /tmp, removed with everything in it at destruction.
 class TTempFolder {

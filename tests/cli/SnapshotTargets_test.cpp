@@ -7,6 +7,9 @@
 
 #include <QImage>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -228,6 +231,61 @@ TEST(SnapshotTargets, ADashWritesThePngToStandardOutput)
         EXPECT_FALSE(std::filesystem::exists("-")) << "a file named - was made";
     }
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"reference.png"});
+}
+
+TEST(SnapshotTargets, ADashIsRefusedWhenStandardOutputIsATerminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0) << "no pseudo-terminal: " << std::strerror(errno);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    TRunSetup toTerminal;
+    toTerminal.stdoutFile = terminal;
+    const TProgramRun run = RunProgram({"--snapshot", "-", "--size", kSize}, {}, toTerminal);
+    // What reached the terminal, without waiting for more.
+    std::string shown;
+    char buffer[4096];
+    ASSERT_EQ(fcntl(master, F_SETFL, O_NONBLOCK), 0);
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<size_t>(n));
+    close(master);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "streetscene: will not write the picture to a terminal; redirect standard output to a file "
+                       "or a program\n");
+    EXPECT_TRUE(shown.empty()) << shown.size() << " bytes reached the terminal";
+}
+
+// A signal that ends the program while the picture is made leaves nothing:
+// the program is ended by that signal with no file written (or, had the
+// picture been renamed into place already, it stands complete). A large
+// picture takes long enough that the later signals land while it is made.
+// Where the file system gives unnamed temporary files (tmpfs, ext4), a killed
+// program leaves none anyway; the held signal must still end the program and
+// keep the picture from being renamed into place.
+TEST(SnapshotTargets, ASignalWhileThePictureIsMadeLeavesNothingBehind)
+{
+    int endedBySignal = 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int afterMs : {150, 400, 800}) {
+            SCOPED_TRACE(std::to_string(signal) + " after " + std::to_string(afterMs) + " ms");
+            TTempFolder folder;
+            const std::string file = folder.path() + "/big.png";
+            TRunSetup signalled;
+            signalled.signalAfterMs = afterMs;
+            signalled.signal = signal;
+            const TProgramRun run = RunProgram({"--snapshot", file, "--size", "4096x4096"}, {}, signalled);
+            if (run.status == 128 + signal) {
+                ++endedBySignal;
+                EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << run.err;
+            } else {
+                EXPECT_EQ(run.status, 0) << run.err;
+                EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.png"});
+                EXPECT_EQ(ReadFile(file).substr(0, 8), "\x89PNG\r\n\x1a\n");
+            }
+        }
+    }
+    EXPECT_GT(endedBySignal, 0) << "every picture was finished before its signal came";
 }
 
 }  // namespace
