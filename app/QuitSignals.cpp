@@ -45,7 +45,14 @@ bool QuitOnSignals(std::function<void()> quit)
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the program was started ignoring stays ignored: that is
+        // how nohup keeps it running after its terminal closes, and how a
+        // shell keeps Ctrl+C away from a job it runs in the background.
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
     return true;
 }

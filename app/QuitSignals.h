@@ -8,6 +8,9 @@
 // A signal handler may only do async-signal-safe work, so it writes one byte
 // to a socket pair; the window thread's event loop reads it and quits there.
 //
+// A signal the program was started ignoring (nohup's SIGHUP, a background
+// job's SIGINT) stays ignored.
+//
 // Limits: call once, after the QApplication exists; before that the
 // signals keep their default action.
 #pragma once

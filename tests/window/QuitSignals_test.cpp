@@ -2,7 +2,8 @@
 // The program as a process ends on SIGTERM, SIGINT and SIGHUP as it does on
 // Escape: within two seconds, with exit status 0 (not by the signal), and
 // without a word on the console (a tick thread left running or a crash in
-// the teardown would say so). Also while a modal message box is open.
+// the teardown would say so). Also while a modal message box is open. A
+// signal the program was started ignoring stays ignored.
 #include "tests/window/WindowHarness.h"
 
 #include <QProcess>
@@ -62,6 +63,22 @@ TEST(QuitSignals, SigtermEndsTheProgramWhileAMessageBoxIsOpen)
     const std::string box = Capture("timeout 5 xdotool search --sync --onlyvisible --pid " +
                                     std::to_string(s.program.processId()) + " --name '^streetscene$'");
     ASSERT_FALSE(box.empty()) << "the help message box did not open";
+    ASSERT_EQ(::kill(static_cast<pid_t>(s.program.processId()), SIGTERM), 0);
+    ExpectCleanExitWithinTwoSeconds(s.program);
+}
+
+TEST(QuitSignals, ASignalIgnoredAtStartStaysIgnored)
+{
+    // As nohup starts a program: the closed terminal's SIGHUP must not end it.
+    Started s;
+    s.program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    Start(s);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(::kill(static_cast<pid_t>(s.program.processId()), SIGHUP), 0);
+    EXPECT_FALSE(s.program.waitForFinished(1000)) << "SIGHUP ended a program started ignoring it";
+    if (s.program.state() == QProcess::NotRunning)
+        return;
     ASSERT_EQ(::kill(static_cast<pid_t>(s.program.processId()), SIGTERM), 0);
     ExpectCleanExitWithinTwoSeconds(s.program);
 }
