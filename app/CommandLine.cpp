@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -74,6 +76,11 @@ TCommandLine ParseBenchmark(const QCommandLineParser& parser)
     }
     if (!o.PlotFile.empty() && !QString::fromStdString(o.PlotFile).endsWith(".png", Qt::CaseInsensitive))
         return UsageError("--benchmark-plot: the plot is a PNG picture; its file name ends in .png.");
+    // The plot is written last and would replace the figures.
+    if (!o.PlotFile.empty() && !o.JsonFile.empty() &&
+        QDir::cleanPath(QFileInfo(QString::fromStdString(o.PlotFile)).absoluteFilePath()) ==
+            QDir::cleanPath(QFileInfo(QString::fromStdString(o.JsonFile)).absoluteFilePath()))
+        return UsageError("--benchmark-json and --benchmark-plot name the same file.");
     if (parser.isSet("benchmark-plot-size")) {
         if (o.PlotFile.empty())
             return UsageError("--benchmark-plot-size applies only to --benchmark-plot.");

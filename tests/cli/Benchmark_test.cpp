@@ -138,6 +138,8 @@ TEST(BenchmarkCommand, CombinationsThatMakeNoSenseAreUsageErrors)
         {{"--benchmark", "--benchmark-plot", "/tmp/x.jpg"},
          "streetscene: --benchmark-plot: the plot is a PNG picture; its file name ends in .png."},
         {{"--benchmark", "--benchmark-json", "-"}, "streetscene: --benchmark-json needs a file name."},
+        {{"--benchmark", "--benchmark-json", "/tmp/run.png", "--benchmark-plot", "/tmp/../tmp/./run.png"},
+         "streetscene: --benchmark-json and --benchmark-plot name the same file."},
         {{"--benchmark", "--benchmark-plot-size", "400x300"},
          "streetscene: --benchmark-plot-size applies only to --benchmark-plot."},
         {{"--benchmark", "--offscreen", "--size", "0x10"},
