@@ -31,8 +31,8 @@ constexpr int kStartStateWaitMs = 3000;
 
 class TWindowFlight : public QObject {
 public:
-    TWindowFlight(TForm1& form, const TBenchmarkOptions& options)
-        : form_(form), options_(options), legs_(FlightLegs(CameraPath()))
+    TWindowFlight(TForm1& form, const TBenchmarkOptions& options, std::vector<TFlightLeg> legs)
+        : form_(form), options_(options), legs_(std::move(legs))
     {
         report_.Mode = "window";
         report_.LegCount = static_cast<int>(legs_.size());
@@ -161,20 +161,20 @@ int RunWindowBenchmark(const TBenchmarkOptions& o)
 {
     if (const std::string problem = BenchmarkOutputProblem(o); !problem.empty())
         return Fail(problem);
+    // The path is made with the program's own operations on the navigation
+    // state, which the window's tick thread shares: before the window exists.
+    std::vector<TFlightLeg> legs = FlightLegs(CameraPath());
     TForm1* form = nullptr;
     if (o.Width > 0) {
-        // A window of the asked size on the primary monitor, instead of full screen.
         Form1 = form = new TForm1;
-        const QRect monitor = QGuiApplication::primaryScreen()->geometry();
-        form->setGeometry(monitor.x(), monitor.y(), o.Width, o.Height);
-        form->show();
-        form->activateWindow();
+        form->KeepWindowedSize(QSize(o.Width, o.Height));
     } else {
         form = CreateMainWindow();
     }
     TBenchmarkReport report;
     {
-        TWindowFlight flight(*form, o);
+        form->SetPointerLook(false);
+        TWindowFlight flight(*form, o, std::move(legs));
         QApplication::exec();
         report = flight.Report();
     }

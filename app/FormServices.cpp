@@ -111,7 +111,7 @@ bool TForm1::MayHoldPointer() const
 {
     // The open menu or a message box holds the pointer until it closes; so
     // does another application that has the focus.
-    return appActive_ && RecentreState.Focused && isVisible() && !QApplication::activePopupWidget() &&
+    return pointerLook_ && appActive_ && RecentreState.Focused && isVisible() && !QApplication::activePopupWidget() &&
            !QApplication::activeModalWidget();
 }
 

@@ -120,10 +120,10 @@ void TForm1::FormCreate()
         WatchScreen(s);
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
         WatchScreen(s);
-        PlaceOnPrimaryMonitor();
+        QueuePlacement();
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::PlaceOnPrimaryMonitor);
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::PlaceOnPrimaryMonitor);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::QueuePlacement);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::QueuePlacement);
     if (QScreen* s = QGuiApplication::primaryScreen())
         KeepMonitor(s);
     appActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -220,6 +220,12 @@ void TForm1::PlaceOnPrimaryMonitor()
     if (!windowHandle())
         winId();  // the native window, to put on the screen
     windowHandle()->setScreen(s);
+    if (!windowedSize_.isEmpty()) {
+        setGeometry(QRect(s->geometry().topLeft(), windowedSize_));
+        show();
+        activateWindow();
+        return;
+    }
     // Full screen, not maximised: a window manager gives a maximised window
     // only its work area, beside or below a panel. The window manager keeps
     // the bounds of creation for when the user leaves the state, and puts a
@@ -239,13 +245,23 @@ void TForm1::PlaceOnPrimaryMonitor()
 
 void TForm1::WatchScreen(QScreen* s)
 {
-    connect(s, &QScreen::geometryChanged, this, [this] {
-        // Several changes come together: place the window once they are in.
-        if (placementQueued_)
-            return;
-        placementQueued_ = true;
-        QMetaObject::invokeMethod(this, &TForm1::PlaceOnPrimaryMonitor, Qt::QueuedConnection);
-    });
+    connect(s, &QScreen::geometryChanged, this, &TForm1::QueuePlacement);
+}
+
+void TForm1::QueuePlacement()
+{
+    // Several changes come together (a monitor added, the primary moved,
+    // modes changed): place the window once they are all in.
+    if (placementQueued_)
+        return;
+    placementQueued_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::PlaceOnPrimaryMonitor, Qt::QueuedConnection);
+}
+
+void TForm1::KeepWindowedSize(QSize size)
+{
+    windowedSize_ = size;
+    PlaceOnPrimaryMonitor();
 }
 
 void TForm1::KeepMonitor(const QScreen* s)
@@ -386,8 +402,12 @@ void TForm1::ReleaseHeldKeys()
     StopAllWalking();
 }
 
+void TForm1::SetPointerLook(bool on) { pointerLook_ = on; }
+
 void TForm1::FormMouseMove(int X, int Y)
 {
+    if (!pointerLook_)
+        return;
     if (MouseLook(X, Y))
         Button1->setText(QString::fromStdString(MultiplierReadout(LookSnapshot())));
     RequestRepaint();

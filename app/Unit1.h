@@ -40,6 +40,12 @@ public:
     // Covers the primary monitor exactly, with or without a window manager,
     // and asks to be active; again whenever the monitors change.
     void PlaceOnPrimaryMonitor();
+    // From now on a window of this size at the primary monitor's top left
+    // instead of full screen, kept through monitor changes too.
+    void KeepWindowedSize(QSize size);
+    // Off: the pointer turns nothing and is left where the user puts it (a
+    // benchmark flies a fixed path).
+    void SetPointerLook(bool on);
 
     // Handlers, window thread.
     // The pointer's travel while the window holds it, in client device
@@ -96,6 +102,7 @@ private:
     void ReleaseHeldKeys();
     void KeepMonitor(const QScreen* screen);
     void WatchScreen(QScreen* screen);
+    void QueuePlacement();
     bool IsFormWindow(uint32_t window) const;
     bool MayHoldPointer() const;
     void NoteClientOrigin();
@@ -112,7 +119,9 @@ private:
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
     bool placementQueued_ = false;
+    QSize windowedSize_;  // empty: full screen
     std::atomic<bool> appActive_{false};
+    std::atomic<bool> pointerLook_{true};
     std::atomic<bool> repaintQueued_{false};
     // Activation sends its keys at the first activation and on a return from
     // another window of this program (a message box), not on a return from

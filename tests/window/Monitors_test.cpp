@@ -66,4 +66,26 @@ TEST_F(WindowTest, FollowsAModeChangeOfThePrimaryMonitor)
     EXPECT_EQ(StillnessAtTheCentre(), "");
 }
 
+TEST_F(WindowTest, AWindowOfAGivenSizeKeepsItThroughAModeChange)
+{
+    if (!HasDummyOutputs())
+        GTEST_SKIP() << "this X server cannot change its monitors' modes";
+    Form1->KeepWindowedSize(QSize(640, 360));
+    const auto atPrimaryOrigin = [] {
+        const TRect primary = PrimaryDeviceRect();
+        return WindowDeviceRect(static_cast<uint32_t>(Form1->winId())) == TRect{primary.X, primary.Y, 640, 360};
+    };
+    ASSERT_TRUE(WaitFor(atPrimaryOrigin, 5000));
+    const TRect before = PrimaryDeviceRect();
+    PrimaryMode mode;
+    mode.restore = "xrandr --output DUMMY0 --mode " + std::to_string(before.W) + "x" + std::to_string(before.H);
+    ASSERT_EQ(Shell("xrandr --output DUMMY0 --mode 1280x1024"), "");
+    ASSERT_TRUE(WaitFor([] { return PrimaryDeviceRect().W == 1280; }, 5000));
+    // The placement after a change is queued; give it time to have happened.
+    QTest::qWait(500);
+    EXPECT_FALSE(Form1->isFullScreen());
+    const TRect now = WindowDeviceRect(static_cast<uint32_t>(Form1->winId()));
+    EXPECT_TRUE(atPrimaryOrigin()) << "window " << now.X << "," << now.Y << " " << now.W << "x" << now.H;
+}
+
 }  // namespace

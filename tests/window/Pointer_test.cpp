@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -176,6 +177,32 @@ TEST_F(WindowTest, MoveAfterThePopupMenuTurnsByItselfAlone)
     ASSERT_EQ(Xdotool("mousemove_relative -- 10 0"), 0);
     WaitUntilStill();
     EXPECT_NEAR(LockedCamera().CenterX, start.CenterX - 1.0 + 0.05, 1e-9);
+}
+
+// The benchmark's fixed flight: with pointer look off a sweep turns nothing,
+// and the pointer stays where the hand left it.
+TEST_F(WindowTest, WithPointerLookOffTheMouseTurnsNothingAndIsNotPulledBack)
+{
+    SettleFacingMinusZ();
+    Form1->SetPointerLook(false);
+    const TCamera before = LockedCamera();
+    const QString readout = Form1->SB1Panel->text();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(Xdotool("mousemove_relative -- 9 -4"), 0);
+    const TPoint moved = PointerDevicePosition();
+    const TPoint centre = PrimaryCentre();
+    EXPECT_EQ(moved.X, centre.X + 90);
+    EXPECT_EQ(moved.Y, centre.Y - 40);
+    QTest::qWait(300);  // several re-centring periods
+    EXPECT_EQ(PointerDevicePosition().X, moved.X);
+    EXPECT_EQ(PointerDevicePosition().Y, moved.Y);
+    const TCamera after = LockedCamera();
+    EXPECT_EQ(after.CenterX, before.CenterX);
+    EXPECT_EQ(after.CenterY, before.CenterY);
+    EXPECT_EQ(Form1->SB1Panel->text(), readout);
+    // Back on, the pointer is held again.
+    Form1->SetPointerLook(true);
+    EXPECT_EQ(StillnessAtTheCentre(), "");
 }
 
 TEST_F(WindowTest, RightClickOverAMonitorOpensTheMenu)
