@@ -123,7 +123,14 @@ constexpr TPart kModel[] = {
     {0, 8, 1, kUpperWalls, &kUpperBlock},         {-1, 56, -14, kRoof, &kUpperBlock},
 };
 
-constexpr int kWallCount = 50;  // 6 x 4 pillar walls, 12, 3, 8, 3
+constexpr int CountWalls()
+{
+    int n = 0;
+    for (const TPart& part : kModel)
+        n += static_cast<int>(part.Walls.size());
+    return n;
+}
+constexpr int kWallCount = CountWalls();
 
 // Every wall of the model with its solid, in drawing order.
 struct TModelFaces {
@@ -151,10 +158,8 @@ struct TBuildingView {
 void DrawWall(const TWall& w, const TBuildingView* view, int index)
 {
     const TTileMask* mask = view && view->Hidden[index] ? &view->Mask[index] : nullptr;
-    if (mask && AllTilesHidden(*mask)) {
-        TileSkipping.HiddenTiles += static_cast<int64_t>(w.Rows) * w.PerRow;
+    if (WhollyHidden(mask, w.Rows, w.PerRow))
         return;
-    }
     PushM();
         TranslateM(w.X, w.Y, w.Z);
         DrawPlannedFace(w.Rows, w.PerRow, w.Face, w.Size, mask);

@@ -383,9 +383,12 @@ bool NoneHidden(const TTileMask& mask)
 
 }  // namespace
 
-bool AllTilesHidden(const TTileMask& mask)
+bool WhollyHidden(const TTileMask* mask, int32_t Rows, int32_t PerRow)
 {
-    return std::find(mask.Hidden.begin(), mask.Hidden.end(), uint8_t{0}) == mask.Hidden.end();
+    if (!mask || std::find(mask->Hidden.begin(), mask->Hidden.end(), uint8_t{0}) != mask->Hidden.end())
+        return false;
+    TileSkipping.HiddenTiles += static_cast<int64_t>(Rows) * PerRow;
+    return true;
 }
 
 namespace {

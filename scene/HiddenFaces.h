@@ -146,5 +146,6 @@ private:
 // whole face. `mask` is null for a face that is not hidden.
 void DrawPlannedFace(int32_t Rows, int32_t PerRow, int32_t Face, float Size, const TTileMask* mask);
 
-// True when every tile of the mask is hidden.
-bool AllTilesHidden(const TTileMask& mask);
+// True when `mask` hides every tile of the face: the caller draws nothing of
+// it, not even its matrix bracket, and the tiles are counted as hidden.
+bool WhollyHidden(const TTileMask* mask, int32_t Rows, int32_t PerRow);

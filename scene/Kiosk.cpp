@@ -74,10 +74,8 @@ const THiddenModel kHiddenRoof(kRoofModel.Faces);
 // mask marks hidden are left out.
 void DrawKioskFace(const TKioskFace& f, const TTileMask* mask = nullptr)
 {
-    if (mask && AllTilesHidden(*mask)) {
-        TileSkipping.HiddenTiles += static_cast<int64_t>(f.Rows) * f.PerRow;
+    if (WhollyHidden(mask, f.Rows, f.PerRow))
         return;
-    }
     glPushMatrix();
         for (int i = 0; i < f.OffsetCount; ++i)
             glTranslatef(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
