@@ -59,7 +59,7 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         // Focus moving between the form and a window inside it, or reported
         // for where the pointer is, is no change of holder. A keyboard grab
         // (the open menu's) takes the focus until it ends.
-        if (f->event != hooks_.FormWindow() || f->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+        if (f->event != hooks_.TopWindow() || f->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
             f->detail == XCB_NOTIFY_DETAIL_POINTER)
             return false;
         NoteFocus(type == XCB_FOCUS_IN);
@@ -77,7 +77,7 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         if (!FromMasterPointer(m->deviceid))
             return false;
         pe = {TPointerEventKind::Motion, m->full_sequence, {Pixel(m->root_x), Pixel(m->root_y)},
-              hooks_.IsFormWindow(m->event)};
+              hooks_.OwnsWindow(m->event)};
         break;
     }
     case XCB_INPUT_ENTER:
@@ -86,14 +86,14 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         if (!FromMasterPointer(c->deviceid))
             return false;
         pe = {ge->event_type == XCB_INPUT_ENTER ? TPointerEventKind::Enter : TPointerEventKind::Leave,
-              c->full_sequence, {Pixel(c->root_x), Pixel(c->root_y)}, hooks_.IsFormWindow(c->event)};
+              c->full_sequence, {Pixel(c->root_x), Pixel(c->root_y)}, hooks_.OwnsWindow(c->event)};
         break;
     }
     default:
         return false;
     }
     if (const std::optional<TPoint> client = NotePointerEvent(pe))
-        hooks_.Look(*client);
+        hooks_.Travel(*client);
     return false;  // Qt still sees every event (the menu, the buttons)
 }
 

@@ -20,9 +20,9 @@
 class TPointerEvents : public QAbstractNativeEventFilter {
 public:
     struct Hooks {
-        std::function<bool(uint32_t window)> IsFormWindow;  // one of the form's own windows
-        std::function<uint32_t()> FormWindow;                // the form's top-level window
-        std::function<void(TPoint client)> Look;             // counted travel, to FormMouseMove
+        std::function<bool(uint32_t window)> OwnsWindow;  // one of the form's own windows
+        std::function<uint32_t()> TopWindow;              // the form's top-level window
+        std::function<void(TPoint client)> Travel;        // counted travel, to FormMouseMove
     };
     explicit TPointerEvents(Hooks hooks);
 
