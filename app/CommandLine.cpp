@@ -88,6 +88,8 @@ TCommandLine ParseBenchmark(const QCommandLineParser& parser)
             ParseSnapshotSize(parser.value("benchmark-plot-size").toStdString(), o.PlotWidth, o.PlotHeight);
         if (!problem.empty())
             return UsageError("--benchmark-plot-size: " + QString::fromStdString(problem) + ".");
+        if (o.PlotWidth > kMaxPlotSide || o.PlotHeight > kMaxPlotSide)
+            return UsageError(QString("--benchmark-plot-size: at most %1 pixels each way.").arg(kMaxPlotSide));
     }
     result.Action = TStartAction::Benchmark;
     return result;
@@ -141,7 +143,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         {"offscreen", "With --benchmark: fly on the headless context, without any display."},
         {"benchmark-json", "With --benchmark: also write the figures to <file> as JSON.", "file"},
         {"benchmark-plot", "With --benchmark: also draw every frame time to <file.png>.", "file.png"},
-        {"benchmark-plot-size", "The plot's size in pixels (default 1280x720).", "WxH"},
+        {"benchmark-plot-size", "The plot's size in pixels, at most 16384x16384 (default 1280x720).", "WxH"},
     });
     // For tests: a short flight.
     QCommandLineOption framesPerLeg("benchmark-frames", "Frames per leg of the flight (default 60).", "N");

@@ -19,6 +19,9 @@ struct TBenchmarkOptions {
 inline constexpr int kOffscreenBenchmarkWidth = 1920;
 inline constexpr int kOffscreenBenchmarkHeight = 1080;
 inline constexpr int kMaxFramesPerLeg = 100000;
+// The plot is drawn after the whole flight: a size that cannot be held in
+// memory must be refused before it, not found after.
+inline constexpr int kMaxPlotSide = 16384;
 
 // Frames per leg, a whole number from 1 to kMaxFramesPerLeg; empty on
 // success, else the one-line reason.

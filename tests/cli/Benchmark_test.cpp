@@ -140,6 +140,8 @@ TEST(BenchmarkCommand, CombinationsThatMakeNoSenseAreUsageErrors)
         {{"--benchmark", "--benchmark-json", "-"}, "streetscene: --benchmark-json needs a file name."},
         {{"--benchmark", "--benchmark-json", "/tmp/run.png", "--benchmark-plot", "/tmp/../tmp/./run.png"},
          "streetscene: --benchmark-json and --benchmark-plot name the same file."},
+        {{"--benchmark", "--benchmark-plot", "/tmp/x.png", "--benchmark-plot-size", "16385x300"},
+         "streetscene: --benchmark-plot-size: at most 16384 pixels each way."},
         {{"--benchmark", "--benchmark-plot-size", "400x300"},
          "streetscene: --benchmark-plot-size applies only to --benchmark-plot."},
         {{"--benchmark", "--offscreen", "--size", "0x10"},
