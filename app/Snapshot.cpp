@@ -9,15 +9,16 @@
 
 #include <GL/gl.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/OutputFile.h"
+#include "app/core/HeldSignals.h"
 #include "app/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
 #include "commands/ProgramState.h"
@@ -102,46 +103,6 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// The signals that end a program from outside (kill, Ctrl+C, a closed
-// terminal) are held while the picture is made: one arriving then would end
-// the program between the temporary file and the rename and leave the
-// temporary file behind. Before the rename the guard asks whether one came;
-// if so nothing is written, the temporary file goes, and when the guard is
-// destroyed the signal ends the program as it would have.
-class TQuitSignalsHeld {
-public:
-    TQuitSignalsHeld()
-    {
-        sigemptyset(&held_);
-        for (const int s : kSignals)
-            sigaddset(&held_, s);
-        sigprocmask(SIG_BLOCK, &held_, &before_);
-    }
-    ~TQuitSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    TQuitSignalsHeld(const TQuitSignalsHeld&) = delete;
-    TQuitSignalsHeld& operator=(const TQuitSignalsHeld&) = delete;
-
-    // True when a held signal came that would end the program once let
-    // through (not one the program was started ignoring, as under nohup).
-    bool QuitPending() const
-    {
-        sigset_t pending;
-        if (sigpending(&pending) != 0)
-            return false;
-        for (const int s : kSignals) {
-            struct sigaction action {};
-            if (sigismember(&pending, s) == 1 && sigismember(&before_, s) == 0 && sigaction(s, nullptr, &action) == 0 &&
-                action.sa_handler != SIG_IGN)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    sigset_t held_{}, before_{};
-};
-
 int WriteToStandardOutput(const QImage& image)
 {
     QByteArray bytes;
@@ -168,7 +129,12 @@ int RunSnapshot(const TSnapshotOptions& o)
     // terminal itself; the user meant to pipe or redirect them.
     if (toStandardOutput && isatty(STDOUT_FILENO))
         return Fail("will not write the picture to a terminal; redirect standard output to a file or a program");
-    const TQuitSignalsHeld signalsHeld;  // destroyed last, after the temporary file
+    // Only a file has a temporary file to keep from being left behind; a
+    // picture on its way to a pipe may be stopped at any time (a stalled
+    // reader must not make the program deaf to Ctrl+C).
+    std::optional<TQuitSignalsHeld> signalsHeld;  // destroyed last, after the temporary file
+    if (!toStandardOutput)
+        signalsHeld.emplace();
     // The picture goes to a temporary file beside the target; nothing
     // appears under the target's name unless the whole picture was written.
     QSaveFile out(file);
@@ -193,8 +159,6 @@ int RunSnapshot(const TSnapshotOptions& o)
     if (image.isNull())
         return Fail("cannot hold a picture of " + std::to_string(o.Width) + "x" + std::to_string(o.Height) +
                     " pixels in memory");
-    if (signalsHeld.QuitPending())
-        return 1;  // the signal ends the program when the guard lets it through
     if (toStandardOutput)
         return WriteToStandardOutput(image);
     QImageWriter writer(&out, PictureFormatName(o.Format));
@@ -203,7 +167,7 @@ int RunSnapshot(const TSnapshotOptions& o)
     // The target may have changed while the picture was made.
     if (const std::string problem = OutputTargetProblem(file); !problem.empty())
         return Fail(problem);
-    if (signalsHeld.QuitPending())
+    if (signalsHeld->QuitPending())
         return 1;  // the temporary file goes, then the signal ends the program
     if (!out.commit())
         return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());

@@ -256,13 +256,12 @@ TEST(SnapshotTargets, ADashIsRefusedWhenStandardOutputIsATerminal)
     EXPECT_TRUE(shown.empty()) << shown.size() << " bytes reached the terminal";
 }
 
-// A signal that ends the program while the picture is made leaves nothing:
-// the program is ended by that signal with no file written (or, had the
-// picture been renamed into place already, it stands complete). A large
-// picture takes long enough that the later signals land while it is made.
-// Where the file system gives unnamed temporary files (tmpfs, ext4), a killed
-// program leaves none anyway; the held signal must still end the program and
-// keep the picture from being renamed into place.
+// A signal while the picture is made ends the program by that signal and
+// leaves no temporary file and no partial picture (had the picture been
+// renamed into place already, it stands complete). A large picture takes long
+// enough that the later signals land while it is made. Where the file system
+// gives unnamed temporary files (tmpfs, ext4), a killed program leaves none
+// anyway; the holding itself is tested in tests/pure/HeldSignals_test.cpp.
 TEST(SnapshotTargets, ASignalWhileThePictureIsMadeLeavesNothingBehind)
 {
     int endedBySignal = 0;
@@ -277,7 +276,13 @@ TEST(SnapshotTargets, ASignalWhileThePictureIsMadeLeavesNothingBehind)
             const TProgramRun run = RunProgram({"--snapshot", file, "--size", "4096x4096"}, {}, signalled);
             if (run.status == 128 + signal) {
                 ++endedBySignal;
-                EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << run.err;
+                // Nothing, or (a signal during the rename or the exit) the whole picture.
+                const std::vector<std::string> left = folder.Entries();
+                if (!left.empty()) {
+                    EXPECT_EQ(left, std::vector<std::string>{"big.png"});
+                    EXPECT_TRUE(QImage(QString::fromStdString(file)).size() == QSize(4096, 4096))
+                        << "a partial picture";
+                }
             } else {
                 EXPECT_EQ(run.status, 0) << run.err;
                 EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.png"});
