@@ -50,6 +50,19 @@ const ValueOption kValueOptions[] = {
 };
 
 // The benchmark's options, once --benchmark is known to be set.
+// Whether two file names reach the same place, also through a linked
+// folder ("a/x" and "b/x" with b a link to a); a file that is itself a link
+// is refused as a target anyway.
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    const auto place = [](const std::string& name) {
+        const QFileInfo file(QString::fromStdString(name));
+        const QString folder = file.absoluteDir().canonicalPath();
+        return folder.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : folder + "/" + file.fileName();
+    };
+    return place(a) == place(b);
+}
+
 TCommandLine ParseBenchmark(const QCommandLineParser& parser)
 {
     TCommandLine result;
@@ -77,9 +90,7 @@ TCommandLine ParseBenchmark(const QCommandLineParser& parser)
     if (!o.PlotFile.empty() && !QString::fromStdString(o.PlotFile).endsWith(".png", Qt::CaseInsensitive))
         return UsageError("--benchmark-plot: the plot is a PNG picture; its file name ends in .png.");
     // The plot is written last and would replace the figures.
-    if (!o.PlotFile.empty() && !o.JsonFile.empty() &&
-        QDir::cleanPath(QFileInfo(QString::fromStdString(o.PlotFile)).absoluteFilePath()) ==
-            QDir::cleanPath(QFileInfo(QString::fromStdString(o.JsonFile)).absoluteFilePath()))
+    if (!o.PlotFile.empty() && !o.JsonFile.empty() && SameFileName(o.PlotFile, o.JsonFile))
         return UsageError("--benchmark-json and --benchmark-plot name the same file.");
     if (parser.isSet("benchmark-plot-size")) {
         if (o.PlotFile.empty())

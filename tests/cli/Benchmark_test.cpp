@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -155,6 +156,15 @@ TEST(BenchmarkCommand, CombinationsThatMakeNoSenseAreUsageErrors)
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
         EXPECT_EQ(run.out, "");
     }
+    // The same file reached through a linked folder.
+    TTempFolder folder;
+    std::filesystem::create_directory(folder.path() + "/a");
+    std::filesystem::create_directory_symlink(folder.path() + "/a", folder.path() + "/b");
+    const TProgramRun run = RunProgram({"--benchmark", "--offscreen", "--benchmark-json", folder.path() + "/a/run.png",
+                                        "--benchmark-plot", folder.path() + "/b/run.png"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "streetscene: --benchmark-json and --benchmark-plot name the same file.");
 }
 
 TEST(BenchmarkCommand, AResultThatCannotBeWrittenIsRefusedBeforeTheFlightAndNothingIsReplaced)
