@@ -221,6 +221,7 @@ void TForm1::PlaceOnPrimaryMonitor()
         winId();  // the native window, to put on the screen
     windowHandle()->setScreen(s);
     if (!windowedSize_.isEmpty()) {
+        setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
         setGeometry(QRect(s->geometry().topLeft(), windowedSize_));
         show();
         activateWindow();

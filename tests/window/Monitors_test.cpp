@@ -66,7 +66,9 @@ TEST_F(WindowTest, FollowsAModeChangeOfThePrimaryMonitor)
     EXPECT_EQ(StillnessAtTheCentre(), "");
 }
 
-TEST_F(WindowTest, AWindowOfAGivenSizeKeepsItThroughAModeChange)
+// Moved and given another mode, the primary takes the window along at the
+// asked size, never full screen.
+TEST_F(WindowTest, AWindowOfAGivenSizeKeepsItWhenThePrimaryChanges)
 {
     if (!HasDummyOutputs())
         GTEST_SKIP() << "this X server cannot change its monitors' modes";
@@ -78,14 +80,18 @@ TEST_F(WindowTest, AWindowOfAGivenSizeKeepsItThroughAModeChange)
     ASSERT_TRUE(WaitFor(atPrimaryOrigin, 5000));
     const TRect before = PrimaryDeviceRect();
     PrimaryMode mode;
-    mode.restore = "xrandr --output DUMMY0 --mode " + std::to_string(before.W) + "x" + std::to_string(before.H);
-    ASSERT_EQ(Shell("xrandr --output DUMMY0 --mode 1280x1024"), "");
-    ASSERT_TRUE(WaitFor([] { return PrimaryDeviceRect().W == 1280; }, 5000));
-    // The placement after a change is queued; give it time to have happened.
-    QTest::qWait(500);
-    EXPECT_FALSE(Form1->isFullScreen());
+    mode.restore = "xrandr --output DUMMY0 --mode " + std::to_string(before.W) + "x" + std::to_string(before.H) +
+                   " --pos " + std::to_string(before.X) + "x" + std::to_string(before.Y);
+    // Right by 80 pixels, away from the other monitor (xrandr moves every
+    // output so that the leftmost and the topmost stay at 0).
+    ASSERT_EQ(Shell("xrandr --output DUMMY0 --mode 1280x1024 --pos " + std::to_string(before.X + 80) + "x" +
+                    std::to_string(before.Y)),
+              "");
+    ASSERT_TRUE(WaitFor([&] { return PrimaryDeviceRect().X == before.X + 80; }, 5000));
+    const bool followed = WaitFor(atPrimaryOrigin, 5000);
     const TRect now = WindowDeviceRect(static_cast<uint32_t>(Form1->winId()));
-    EXPECT_TRUE(atPrimaryOrigin()) << "window " << now.X << "," << now.Y << " " << now.W << "x" << now.H;
+    EXPECT_TRUE(followed) << "window " << now.X << "," << now.Y << " " << now.W << "x" << now.H;
+    EXPECT_FALSE(Form1->windowState() & Qt::WindowFullScreen);
 }
 
 }  // namespace
