@@ -42,7 +42,7 @@ bool WindowManagerRunning()
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return false;
     Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, RootWindow(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        c, xcb_get_property(c, 0, RootWindowOf(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return prop && xcb_get_property_value_length(prop.get()) == sizeof(xcb_window_t) &&
            *static_cast<xcb_window_t*>(xcb_get_property_value(prop.get())) != XCB_WINDOW_NONE;
 }
@@ -52,7 +52,7 @@ TRect MonitorDeviceRect(const QString& screenName)
     xcb_connection_t* c = QtXConnection();
     if (!c)
         return {};
-    const xcb_window_t root = RootWindow(c);
+    const xcb_window_t root = RootWindowOf(c);
     Reply<xcb_randr_get_monitors_reply_t> monitors(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     if (monitors) {
@@ -86,7 +86,7 @@ TRect WindowDeviceRect(uint32_t window)
         return {};
     Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, RootWindow(c), 0, 0), nullptr));
+        c, xcb_translate_coordinates(c, window, RootWindowOf(c), 0, 0), nullptr));
     if (!g || !t)
         return {};
     return {t->dst_x, t->dst_y, g->width, g->height};

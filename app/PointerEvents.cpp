@@ -102,7 +102,7 @@ uint32_t WarpPointer(TPoint screen)
     xcb_connection_t* c = QtXConnection();
     if (!c)
         return 0;
-    const xcb_void_cookie_t cookie = xcb_warp_pointer(c, XCB_NONE, RootWindow(c), 0, 0, 0, 0,
+    const xcb_void_cookie_t cookie = xcb_warp_pointer(c, XCB_NONE, RootWindowOf(c), 0, 0, 0, 0,
                                                       static_cast<int16_t>(screen.X), static_cast<int16_t>(screen.Y));
     xcb_flush(c);
     return cookie.sequence;

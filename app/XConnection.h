@@ -15,7 +15,8 @@ inline xcb_connection_t* QtXConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-inline xcb_window_t RootWindow(xcb_connection_t* c)
+// Not "RootWindow": that is a macro of Xlib's, which GL headers may bring in.
+inline xcb_window_t RootWindowOf(xcb_connection_t* c)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
