@@ -100,16 +100,8 @@ bool THiddenFaceTest::LoadFromGL()
     glGetIntegerv(GL_LIST_INDEX, &list);
     if (list != 0)
         return false;
-    double projection[16], modelView[16], m[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += projection[k * 4 + row] * modelView[col * 4 + k];
-            m[col * 4 + row] = sum;
-        }
+    double m[16];
+    ReadClipMatrix(m);
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     return LoadMatrix(m, viewport[2], viewport[3]);

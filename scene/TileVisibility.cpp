@@ -18,24 +18,26 @@ namespace {
 
 constexpr double kRelativeMargin = 1e-5;
 
-double Multiply(const double (&a)[16], const double (&b)[16], int row, int col)
-{
-    double sum = 0;
-    for (int k = 0; k < 4; ++k)
-        sum += a[k * 4 + row] * b[col * 4 + k];
-    return sum;
-}
-
 }  // namespace
 
-void TClipVolume::LoadFromGL()
+void ReadClipMatrix(double (&m)[16])
 {
-    double projection[16], modelView[16], m[16];
+    double projection[16], modelView[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
     for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row)
-            m[col * 4 + row] = Multiply(projection, modelView, row, col);
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + row] * modelView[col * 4 + k];
+            m[col * 4 + row] = sum;
+        }
+}
+
+void TClipVolume::LoadFromGL()
+{
+    double m[16];
+    ReadClipMatrix(m);
     LoadMatrix(m);
 }
 

@@ -25,6 +25,10 @@ struct TPoint3 {
 // plane (some point sits on a plane within the margin).
 enum class TClipClass { Inside, Outside, Crossing, Marginal };
 
+// The current projection times the current model-view matrix, read from
+// GL, column-major as GL stores it.
+void ReadClipMatrix(double (&m)[16]);
+
 class TClipVolume {
 public:
     // Reads the current projection and model-view matrices from GL.
