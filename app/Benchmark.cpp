@@ -3,7 +3,6 @@
 // see Benchmark.h.
 #include "app/Benchmark.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -61,10 +60,8 @@ int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& o)
             status = Fail(problem);
     if (!o.PlotFile.empty()) {
         QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
         const QImage plot = PlotFrameTimes(report, o.PlotWidth, o.PlotHeight);
-        if (plot.isNull() || !plot.save(&buffer, "PNG"))
+        if (plot.isNull() || !EncodePicture(plot, "png", png))
             status = Fail("cannot draw the plot of " + std::to_string(o.PlotWidth) + "x" +
                           std::to_string(o.PlotHeight) + " pixels");
         else if (const std::string problem = WriteWholeFile(QString::fromStdString(o.PlotFile), png); !problem.empty())

@@ -2,11 +2,15 @@
 // Output files; see OutputFile.h.
 #include "app/OutputFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QSaveFile>
 
 #include <sys/stat.h>
+
+#include "app/core/HeldSignals.h"
 
 namespace {
 
@@ -48,12 +52,22 @@ std::string OutputTargetProblem(const QString& file)
 std::string WriteWholeFile(const QString& file, const QByteArray& bytes)
 {
     const std::string name = "'" + file.toStdString() + "'";
+    const TQuitSignalsHeld signalsHeld;  // destroyed last, after the temporary file
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return "cannot write " + name + ": " + out.errorString().toStdString();
     if (std::string problem = OutputTargetProblem(file); !problem.empty())
         return problem;
+    if (signalsHeld.QuitPending())
+        return "cannot write " + name + ": stopped by a signal";  // which ends the program on return
     if (!out.commit())
         return "cannot write " + name + ": " + out.errorString().toStdString();
     return {};
+}
+
+bool EncodePicture(const QImage& image, const char* format, QByteArray& bytes)
+{
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && QImageWriter(&buffer, format).write(image);
 }

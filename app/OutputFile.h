@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <string>
@@ -18,5 +19,11 @@
 std::string OutputTargetProblem(const QString& file);
 
 // Writes the whole of `bytes` to a temporary file beside `file` and renames
-// it over `file` when complete; "" on success, else the one-line reason.
+// it over `file` when complete; "" on success, else the one-line reason. The
+// quit signals are held meanwhile (app/core/HeldSignals.h): one that comes
+// before the rename leaves nothing and then ends the program.
 std::string WriteWholeFile(const QString& file, const QByteArray& bytes);
+
+// A picture encoded in `format` (a name Qt's image writer knows, as "png");
+// false when it cannot be.
+bool EncodePicture(const QImage& image, const char* format, QByteArray& bytes);

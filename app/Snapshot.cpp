@@ -2,10 +2,7 @@
 // The snapshot command; see Snapshot.h.
 #include "app/Snapshot.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include <GL/gl.h>
 
@@ -14,11 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/OutputFile.h"
-#include "app/core/HeldSignals.h"
 #include "app/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
 #include "commands/ProgramState.h"
@@ -103,19 +98,6 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-int WriteToStandardOutput(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        return Fail("cannot encode the picture: " + writer.errorString().toStdString());
-    if (!WriteAll(STDOUT_FILENO, bytes))
-        return Fail(std::string("cannot write the picture to standard output: ") + std::strerror(errno));
-    return 0;
-}
-
 }  // namespace
 
 int RunSnapshot(const TSnapshotOptions& o)
@@ -129,18 +111,6 @@ int RunSnapshot(const TSnapshotOptions& o)
     // terminal itself; the user meant to pipe or redirect them.
     if (toStandardOutput && isatty(STDOUT_FILENO))
         return Fail("will not write the picture to a terminal; redirect standard output to a file or a program");
-    // Only a file has a temporary file to keep from being left behind; a
-    // picture on its way to a pipe may be stopped at any time (a stalled
-    // reader must not make the program deaf to Ctrl+C).
-    std::optional<TQuitSignalsHeld> signalsHeld;  // destroyed last, after the temporary file
-    if (!toStandardOutput)
-        signalsHeld.emplace();
-    // The picture goes to a temporary file beside the target; nothing
-    // appears under the target's name unless the whole picture was written.
-    QSaveFile out(file);
-    if (!toStandardOutput && !out.open(QIODevice::WriteOnly))
-        return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());
-
     HeadlessGL gl(o.Width, o.Height);
     if (!gl.ok())
         return Fail("cannot render the snapshot: " + gl.error());
@@ -159,17 +129,14 @@ int RunSnapshot(const TSnapshotOptions& o)
     if (image.isNull())
         return Fail("cannot hold a picture of " + std::to_string(o.Width) + "x" + std::to_string(o.Height) +
                     " pixels in memory");
-    if (toStandardOutput)
-        return WriteToStandardOutput(image);
-    QImageWriter writer(&out, PictureFormatName(o.Format));
-    if (!writer.write(image))
-        return Fail("cannot write '" + o.File + "': " + writer.errorString().toStdString());
-    // The target may have changed while the picture was made.
-    if (const std::string problem = OutputTargetProblem(file); !problem.empty())
+    QByteArray bytes;
+    if (!EncodePicture(image, toStandardOutput ? "png" : PictureFormatName(o.Format), bytes))
+        return Fail("cannot encode the picture");
+    if (toStandardOutput) {
+        if (!WriteAll(STDOUT_FILENO, bytes))
+            return Fail(std::string("cannot write the picture to standard output: ") + std::strerror(errno));
+    } else if (const std::string problem = WriteWholeFile(file, bytes); !problem.empty()) {
         return Fail(problem);
-    if (signalsHeld->QuitPending())
-        return 1;  // the temporary file goes, then the signal ends the program
-    if (!out.commit())
-        return Fail("cannot write '" + o.File + "': " + out.errorString().toStdString());
+    }
     return 0;
 }

@@ -24,10 +24,11 @@ bool TQuitSignalsHeld::QuitPending() const
     if (sigpending(&pending) != 0)
         return false;
     for (const int s : kQuitSignals) {
-        // A blocked signal stays pending even when its action is to ignore it.
+        // A blocked signal stays pending even when its action is to ignore
+        // it; one with a handler of the program's own does not end it.
         struct sigaction action {};
         if (sigismember(&pending, s) == 1 && sigismember(&before_, s) == 0 && sigaction(s, nullptr, &action) == 0 &&
-            action.sa_handler != SIG_IGN)
+            (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL)
             return true;
     }
     return false;

@@ -24,8 +24,9 @@ public:
     TQuitSignalsHeld& operator=(const TQuitSignalsHeld&) = delete;
 
     // True when a held signal came that will end the program once let
-    // through: not one the program was started ignoring (as under nohup),
-    // nor one that was already held before the guard.
+    // through: one whose action is the default, not one the program was
+    // started ignoring (as under nohup) or handles itself (the window quits
+    // by its own handler), nor one that was already held before the guard.
     bool QuitPending() const;
 
 private:

@@ -38,7 +38,7 @@ TEST(HeldSignalsDeathTest, AHeldSignalIsReportedAndEndsTheProgramWhenTheGuardGoe
     }
 }
 
-TEST(HeldSignalsDeathTest, ASignalThatIsIgnoredOrWasHeldBeforeIsNoQuit)
+TEST(HeldSignalsDeathTest, ASignalThatIsIgnoredHandledOrWasHeldBeforeIsNoQuit)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Started ignoring SIGHUP, as nohup starts a program.
@@ -54,6 +54,19 @@ TEST(HeldSignalsDeathTest, ASignalThatIsIgnoredOrWasHeldBeforeIsNoQuit)
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
+    // Handled by the program itself: the handler runs when the guard goes.
+    EXPECT_EXIT(
+        {
+            signal(SIGTERM, [](int) { std::_Exit(7); });
+            {
+                TQuitSignalsHeld held;
+                raise(SIGTERM);
+                if (held.QuitPending())
+                    std::_Exit(3);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(7), "");
     // Held by the caller already: it stays the caller's to let through.
     EXPECT_EXIT(
         {
