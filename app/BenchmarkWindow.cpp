@@ -113,9 +113,9 @@ private:
         form_.GLView->makeCurrent();
         ReadGLStrings(report_);
         form_.GLView->doneCurrent();
-        const qreal ratio = form_.GLView->devicePixelRatio();
-        report_.Width = static_cast<int>(form_.GLView->width() * ratio);
-        report_.Height = static_cast<int>(form_.GLView->height() * ratio);
+        const QSize size = form_.GLView->DevicePixelSize();
+        report_.Width = size.width();
+        report_.Height = size.height();
         report_.Legs.push_back({legs_[0].From, legs_[0].To, {}});
         form_.SetMonitorVisible(0, true);  // the status bar carries the progress
     }

@@ -21,12 +21,16 @@ void TGLView::paintGL() { PaintFrame(); }
 
 // The frame of each paint request up to the swap, which Qt makes when this
 // returns; the form counts the frame on frameSwapped.
+QSize TGLView::DevicePixelSize() const
+{
+    const qreal ratio = devicePixelRatio();
+    return {static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))};
+}
+
 void TGLView::PaintFrame()
 {
-    // Every device pixel of the surface, at any scale factor.
-    const qreal ratio = devicePixelRatio();
-    const TFrameOutcome outcome = RenderFrame(static_cast<int>(std::lround(width() * ratio)),
-                                              static_cast<int>(std::lround(height() * ratio)), CameraSnapshot());
+    const QSize size = DevicePixelSize();
+    const TFrameOutcome outcome = RenderFrame(size.width(), size.height(), CameraSnapshot());
     Q_ASSERT_X(outcome != TFrameOutcome::UnbalancedMatrixStack, "paintGL", "unbalanced model-view stack");
     Q_UNUSED(outcome);
 }

@@ -14,6 +14,9 @@ class TGLView : public QOpenGLWindow {
     Q_OBJECT
 public:
     TGLView();
+    // The surface in device pixels, every one of them at any scale factor:
+    // the size each frame is drawn at.
+    QSize DevicePixelSize() const;
 
 signals:
     // The context exists and is current: the GL state of creation goes here.

@@ -10,10 +10,6 @@
 #include "commands/KeyTable.h"
 #include "commands/VirtualKeys.h"
 
-namespace {
-
-// A whole decimal number with an optional leading minus and nothing else
-// (no plus sign, no spaces, no other base); false past the int range.
 bool WholeNumber(std::string_view text, int& value)
 {
     if (text.empty() || text.front() == '+')
@@ -22,6 +18,8 @@ bool WholeNumber(std::string_view text, int& value)
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
 }
+
+namespace {
 
 std::string Quoted(std::string_view text)
 {

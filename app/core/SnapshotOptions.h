@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+// A whole decimal number with an optional leading minus and nothing else
+// (no plus sign, no spaces, no other base); false past the int range.
+bool WholeNumber(std::string_view text, int& value);
+
 // How the picture is encoded, chosen by the file name's suffix.
 enum class TPictureFormat { Png, Jpeg, Bmp, Ppm };
 

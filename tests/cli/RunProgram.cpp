@@ -20,6 +20,13 @@ extern char** environ;
 
 namespace {
 
+std::string NameOf(const std::string& entry)
+{
+    return entry.substr(0, entry.find('='));
+}
+
+}  // namespace
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -27,13 +34,6 @@ std::string ReadAll(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
-
-std::string NameOf(const std::string& entry)
-{
-    return entry.substr(0, entry.find('='));
-}
-
-}  // namespace
 
 TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                        const TRunSetup& setup)

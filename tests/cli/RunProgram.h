@@ -24,6 +24,9 @@ struct TRunSetup {
 TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
                        const TRunSetup& setup = {});
 
+// The whole contents of a file ("" when it cannot be read).
+std::string ReadAll(const std::string& path);
+
 // A fresh empty folder under /tmp, removed with everything in it at destruction.
 class TTempFolder {
 public:

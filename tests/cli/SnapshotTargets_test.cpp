@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,6 @@
 namespace {
 
 const std::string kSize = "64x36";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct stat Lstat(const std::string& path)
 {
@@ -94,7 +85,7 @@ TEST(SnapshotTargets, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
          "it is a folder",
          [](const std::string& p, const TTempFolder&) {
              EXPECT_TRUE(S_ISDIR(Lstat(p).st_mode));
-             EXPECT_EQ(ReadFile(p + "/inside"), "kept");
+             EXPECT_EQ(ReadAll(p + "/inside"), "kept");
          }},
         {"symbolic link to a file",
          [](const std::string& p, const TTempFolder& f) {
@@ -105,7 +96,7 @@ TEST(SnapshotTargets, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
          [](const std::string& p, const TTempFolder& f) {
              EXPECT_TRUE(S_ISLNK(Lstat(p).st_mode));
              EXPECT_EQ(std::filesystem::read_symlink(p), "real.png");
-             EXPECT_EQ(ReadFile(f.path() + "/real.png"), "earlier picture");
+             EXPECT_EQ(ReadAll(f.path() + "/real.png"), "earlier picture");
          }},
         {"dangling symbolic link",
          [](const std::string& p, const TTempFolder&) { return symlink("nowhere.png", p.c_str()) == 0; },
@@ -168,7 +159,7 @@ TEST(SnapshotTargets, TheSuffixChoosesTheFormat)
     TTempFolder folder;
     const std::string reference = folder.path() + "/reference.png";
     ASSERT_EQ(RunProgram({"--snapshot", reference, "--size", kSize}).status, 0);
-    const QImage expected = Picture(ReadFile(reference));
+    const QImage expected = Picture(ReadAll(reference));
     ASSERT_EQ(expected.size(), QSize(64, 36));
     const struct {
         const char* name;
@@ -186,7 +177,7 @@ TEST(SnapshotTargets, TheSuffixChoosesTheFormat)
         const TProgramRun run = RunProgram({"--snapshot", file, "--size", kSize});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        const std::string bytes = ReadFile(file);
+        const std::string bytes = ReadAll(file);
         EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic);
         const QImage picture = Picture(bytes);
         ASSERT_EQ(picture.size(), expected.size());
@@ -225,7 +216,7 @@ TEST(SnapshotTargets, ADashWritesThePngToStandardOutput)
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
-        EXPECT_EQ(run.out, ReadFile(reference)) << "not the same picture as written to a file";
+        EXPECT_EQ(run.out, ReadAll(reference)) << "not the same picture as written to a file";
     }
     if (!dashExisted) {
         EXPECT_FALSE(std::filesystem::exists("-")) << "a file named - was made";
@@ -286,7 +277,7 @@ TEST(SnapshotTargets, ASignalWhileThePictureIsMadeLeavesNothingBehind)
             } else {
                 EXPECT_EQ(run.status, 0) << run.err;
                 EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.png"});
-                EXPECT_EQ(ReadFile(file).substr(0, 8), "\x89PNG\r\n\x1a\n");
+                EXPECT_EQ(ReadAll(file).substr(0, 8), "\x89PNG\r\n\x1a\n");
             }
         }
     }

@@ -289,13 +289,9 @@ private:
         }
         const TWin from = Under(pointer);
         pointer = to;
-        const TWin now = Under(pointer);
-        if (from != now) {
-            SendPointer(TPointerEventKind::Leave, from);
-            SendPointer(TPointerEventKind::Enter, now);
-        }
+        Crossing(from);
         // A warp sends its event even to where the pointer already stood.
-        SendPointer(TPointerEventKind::Motion, now);
+        SendPointer(TPointerEventKind::Motion, Under(pointer));
     }
     void Crossing(TWin before)
     {
