@@ -162,7 +162,7 @@ void DrawWall(const TWall& w, const TBuildingView* view, int index)
         return;
     PushM();
         TranslateM(w.X, w.Y, w.Z);
-        DrawPlannedFace(w.Rows, w.PerRow, w.Face, w.Size, mask);
+        DrawTiledFaceHiding(w.Rows, w.PerRow, w.Face, w.Size, mask);
     PopM();
 }
 
@@ -187,11 +187,8 @@ void DrawBuilding(const TBuildingPlacement& b)
         glRotatef(b.RotY, 0, 1, 0);
         glRotatef(b.RotZ, 0, 0, 1);
         glColor3f(b.R, b.G, b.B);
-        THiddenFaceTest test;
         TBuildingView view;
-        const bool mayHide = test.LoadFromGL();
-        if (mayHide)
-            kHiddenModel.Plan(test, view.Hidden, view.Mask);
+        const bool mayHide = kHiddenModel.PlanFromGL(view.Hidden, view.Mask);
         int index = 0;
         for (const TPart& part : kModel)
             DrawPart(part, mayHide ? &view : nullptr, index);

@@ -368,11 +368,6 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
         }
 }
 
-bool NoneHidden(const TTileMask& mask)
-{
-    return std::find(mask.Hidden.begin(), mask.Hidden.end(), uint8_t{1}) == mask.Hidden.end();
-}
-
 }  // namespace
 
 bool WhollyHidden(const TTileMask* mask, int32_t Rows, int32_t PerRow)
@@ -432,6 +427,15 @@ THiddenModel::THiddenModel(std::span<const TModelFace> faces) : Faces_(faces.beg
     }
 }
 
+bool THiddenModel::PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks) const
+{
+    THiddenFaceTest test;
+    if (!test.LoadFromGL())
+        return false;
+    Plan(test, hidden, masks);
+    return true;
+}
+
 void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std::span<TTileMask> masks) const
 {
     const size_t n = Faces_.size();
@@ -461,10 +465,3 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
     }
 }
 
-void DrawPlannedFace(int32_t Rows, int32_t PerRow, int32_t Face, float Size, const TTileMask* mask)
-{
-    if (mask && !NoneHidden(*mask))
-        DrawTiledFaceHiding(Rows, PerRow, Face, Size, *mask);
-    else
-        DrawTiledFace(Rows, PerRow, Face, Size);
-}

@@ -122,6 +122,9 @@ public:
     // and if so the mask of its tiles that go (the rim and the tiles seen
     // past open seams stay). `hidden` and `masks` have one entry per face.
     void Plan(const THiddenFaceTest& test, std::span<bool> hidden, std::span<TTileMask> masks) const;
+    // The same for the current GL matrices (THiddenFaceTest::LoadFromGL);
+    // false, with nothing planned, when nothing may be hidden now.
+    bool PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks) const;
 
 private:
     // Tiles of a hidden face within the rim distance of another face, which
@@ -140,11 +143,6 @@ private:
     std::vector<std::vector<TRim>> Rims_;  // per hidden face
     std::vector<TSeam> Seams_;
 };
-
-// Draws one face of a planned model at the current matrix: nothing when every
-// tile is hidden (counted), the face with its hidden tiles left out, or the
-// whole face. `mask` is null for a face that is not hidden.
-void DrawPlannedFace(int32_t Rows, int32_t PerRow, int32_t Face, float Size, const TTileMask* mask);
 
 // True when `mask` hides every tile of the face: the caller draws nothing of
 // it, not even its matrix bracket, and the tiles are counted as hidden.

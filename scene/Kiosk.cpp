@@ -79,7 +79,7 @@ void DrawKioskFace(const TKioskFace& f, const TTileMask* mask = nullptr)
     glPushMatrix();
         for (int i = 0; i < f.OffsetCount; ++i)
             glTranslatef(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
-        DrawPlannedFace(f.Rows, f.PerRow, f.Face, 1, mask);
+        DrawTiledFaceHiding(f.Rows, f.PerRow, f.Face, 1, mask);
     glPopMatrix();
 }
 
@@ -87,11 +87,9 @@ void DrawKioskFace(const TKioskFace& f, const TTileMask* mask = nullptr)
 void DrawRoof()
 {
     constexpr size_t n = std::size(kRoofFaces);
-    THiddenFaceTest test;
     bool hidden[n] = {};
     TTileMask masks[n];
-    if (test.LoadFromGL())
-        kHiddenRoof.Plan(test, hidden, masks);
+    kHiddenRoof.PlanFromGL(hidden, masks);
     for (size_t i = 0; i < n; ++i)
         DrawKioskFace(kRoofFaces[i], hidden[i] ? &masks[i] : nullptr);
 }

@@ -309,9 +309,9 @@ void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
     DrawFace(Rows, PerRow, Face, TileSize, nullptr);
 }
 
-void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask& mask)
+void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask)
 {
-    DrawFace(Rows, PerRow, Face, TileSize, mask.Rows == Rows && mask.PerRow == PerRow ? &mask : nullptr);
+    DrawFace(Rows, PerRow, Face, TileSize, mask && mask->Rows == Rows && mask->PerRow == PerRow ? mask : nullptr);
 }
 
 void DrawFloorGrid(float TileSize, float Rows, float PerRow)

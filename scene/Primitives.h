@@ -35,9 +35,9 @@ struct TTileMask {
 };
 
 // DrawTiledFace leaving out the tiles the mask marks hidden, counted in
-// TileSkipping.HiddenTiles; a mask of another size hides nothing. The tiles
-// it draws are exactly those DrawTiledFace draws.
-void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask& mask);
+// TileSkipping.HiddenTiles; no mask, or one of another size, hides nothing.
+// The tiles it draws are exactly those DrawTiledFace draws.
+void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask);
 
 // Upward grid for road surfaces; counts rounded half to even. Leaves the
 // model-view matrix moved Rows x TileSize along +Z: the caller brackets it.
