@@ -31,6 +31,16 @@ void PrintOut(const std::string& text)
     std::fflush(stdout);
 }
 
+TBenchmarkReport NewReport(const std::string& mode, size_t legCount, int framesPerLeg)
+{
+    TBenchmarkReport report;
+    report.Mode = mode;
+    report.LegCount = static_cast<int>(legCount);
+    report.FramesPerLeg = framesPerLeg;
+    report.CpuThreads = std::thread::hardware_concurrency();
+    return report;
+}
+
 void ReadGLStrings(TBenchmarkReport& report)
 {
     auto text = [](GLenum name) {
@@ -77,10 +87,8 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
     const int width = o.Width > 0 ? o.Width : kOffscreenBenchmarkWidth;
     const int height = o.Height > 0 ? o.Height : kOffscreenBenchmarkHeight;
 
-    TBenchmarkReport report;
-    report.Mode = "offscreen";
-    report.FramesPerLeg = o.FramesPerLeg;
-    report.CpuThreads = std::thread::hardware_concurrency();
+    const std::vector<TFlightLeg> legs = FlightLegs(CameraPath());
+    TBenchmarkReport report = NewReport("offscreen", legs.size(), o.FramesPerLeg);
     {
         HeadlessGL gl(width, height);
         if (!gl.ok())
@@ -90,8 +98,6 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
         ReadGLStrings(report);
 
         EnterLitStartState();
-        const std::vector<TFlightLeg> legs = FlightLegs(CameraPath());
-        report.LegCount = static_cast<int>(legs.size());
         for (int i = 0; i < kWarmUpFrames; ++i) {
             RenderFrame(width, height, legs.front().Start);
             glFinish();
@@ -116,14 +122,7 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
     // The plot's text needs fonts, which need an application object; the
     // offscreen platform opens no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool temporaryRuntimeDir = false;
-    const std::string runtimeDir = EnsureRuntimeDir("/tmp", &temporaryRuntimeDir);
-    int status = 0;
-    {
-        const QGuiApplication app(argc, argv);
-        status = FinishBenchmark(report, o);
-    }
-    if (temporaryRuntimeDir)
-        RemoveRuntimeDir(runtimeDir);
-    return status;
+    const TRuntimeDirForRun runtimeDir;
+    const QGuiApplication app(argc, argv);
+    return FinishBenchmark(report, o);
 }

@@ -35,6 +35,8 @@ std::string BenchmarkOutputProblem(const TBenchmarkOptions& options);
 void PrintOut(const std::string& text);
 // The renderer and version strings of the current GL context, into the report.
 void ReadGLStrings(TBenchmarkReport& report);
+// A report of no legs yet, with what is known before the flight.
+TBenchmarkReport NewReport(const std::string& mode, size_t legCount, int framesPerLeg);
 int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& options);
 
 // The plot of every frame time (one point per frame, legs marked, the median

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QScreen>
 
-#include <thread>
 
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
@@ -32,12 +31,9 @@ constexpr int kStartStateWaitMs = 3000;
 class TWindowFlight : public QObject {
 public:
     TWindowFlight(TForm1& form, const TBenchmarkOptions& options, std::vector<TFlightLeg> legs)
-        : form_(form), options_(options), legs_(std::move(legs))
+        : form_(form), options_(options), legs_(std::move(legs)),
+          report_(NewReport("window", legs_.size(), options.FramesPerLeg))
     {
-        report_.Mode = "window";
-        report_.LegCount = static_cast<int>(legs_.size());
-        report_.FramesPerLeg = options.FramesPerLeg;
-        report_.CpuThreads = std::thread::hardware_concurrency();
         waiting_.start();
         connect(form.GLView, &QOpenGLWindow::frameSwapped, this, &TWindowFlight::FrameShown);
         qApp->installEventFilter(this);

@@ -42,9 +42,7 @@ int main(int argc, char** argv)
     if (IsX11Platform(platform))
         if (const std::string problem = XDisplayProblem(); !problem.empty())
             return Fail(problem);
-    bool temporaryRuntimeDir = false;
-    const std::string runtimeDir = EnsureRuntimeDir("/tmp", &temporaryRuntimeDir);
-
+    const TRuntimeDirForRun runtimeDir;
     int result = 0;
     {
         PrepareApplication();
@@ -65,7 +63,5 @@ int main(int argc, char** argv)
             delete Form1;  // the teardown: timer, context, quadric
         }
     }
-    if (temporaryRuntimeDir)
-        RemoveRuntimeDir(runtimeDir);
     return result;
 }

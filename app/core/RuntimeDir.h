@@ -20,3 +20,21 @@ std::string EnsureRuntimeDir(const std::string& tmpRoot = "/tmp", bool* temporar
 // Removes a directory EnsureRuntimeDir made with mkdtemp, with whatever the
 // toolkit left in it (links inside are removed, never followed).
 void RemoveRuntimeDir(const std::string& dir);
+
+// For a program's lifetime: EnsureRuntimeDir at construction, and removal of
+// a fresh mkdtemp directory at destruction.
+class TRuntimeDirForRun {
+public:
+    TRuntimeDirForRun() : dir_(EnsureRuntimeDir("/tmp", &temporary_)) {}
+    ~TRuntimeDirForRun()
+    {
+        if (temporary_)
+            RemoveRuntimeDir(dir_);
+    }
+    TRuntimeDirForRun(const TRuntimeDirForRun&) = delete;
+    TRuntimeDirForRun& operator=(const TRuntimeDirForRun&) = delete;
+
+private:
+    bool temporary_ = false;
+    std::string dir_;
+};
