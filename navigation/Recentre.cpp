@@ -32,8 +32,9 @@ void PushWarp(uint32_t seq, TPoint target)
 }
 
 // Warps the server had made before it made this event: the last of them is
-// where the pointer stood before the event's own travel.
-void ApplyWarpsBefore(uint32_t seq)
+// where the pointer stood before the event's own travel. True when there
+// was one (the reference moved to its target).
+bool ApplyWarpsBefore(uint32_t seq)
 {
     TRecentreState& r = RecentreState;
     int done = 0;
@@ -45,8 +46,7 @@ void ApplyWarpsBefore(uint32_t seq)
     for (int i = done; i < r.PendingCount; ++i)
         r.Pending[i - done] = r.Pending[i];
     r.PendingCount -= done;
-    if (done > 0)
-        SetLookReference(r.Ref);
+    return done > 0;
 }
 
 }  // namespace
@@ -114,7 +114,8 @@ bool RecentreAt(TPoint centre, const TWarp& warp)
 std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
 {
     TRecentreState& r = RecentreState;
-    ApplyWarpsBefore(e.Seq);
+    const bool warped = ApplyWarpsBefore(e.Seq);
+    const TPoint before = r.Ref;
     // The travel since the last fact counts when the pointer was over the
     // form all along, the form held the focus, and the hold had begun. An
     // entry is never counted: the pointer was elsewhere until then.
@@ -123,8 +124,12 @@ std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
     r.Ref = e.Root;
     r.HaveRef = true;
     r.Inside = e.OverForm && e.Kind != TPointerEventKind::Leave;
-    if (counts)
+    if (counts) {
+        // The look model measures this travel from the warp's target.
+        if (warped)
+            SetLookReference(before);
         return ClientOf(e.Root);
+    }
     SetLookReference(e.Root);
     return std::nullopt;
 }
