@@ -172,6 +172,10 @@ TEST_F(WindowTest, WReleasedWhileAnotherClientHasTheFocusStopsWalking)
 {
     OtherApplication other;
     ASSERT_TRUE(other.Started());
+    // A window manager may give the new window the focus when it maps; the
+    // W is meant for the form.
+    ASSERT_EQ(Xdotool("search --sync --onlyvisible --classname streetscene-other"), 0);
+    ASSERT_TRUE(OtherApplication::GiveFocusBack());
     ASSERT_EQ(Xdotool("keydown w"), 0);
     ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 1; }));
     ASSERT_TRUE(other.TakeFocus());
