@@ -94,24 +94,25 @@ void TForm1::RequestRepaint()
     }, Qt::QueuedConnection);
 }
 
-void TForm1::RecentreCursor(int cx, int cy)
+void TForm1::RecentreCursor(int, int)
 {
     // The pointer is moved on the window thread, where its events are read:
     // the bookkeeping needs each warp's request number before any event
-    // after it is handled (see navigation/Recentre.h).
-    QMetaObject::invokeMethod(this, [this, cx, cy] {
-        if (!MayHoldPointer())
-            return;
-        HoldPointer({monitorX_ + cx, monitorY_ + cy}, {monitorX_, monitorY_, screenWidth_, screenHeight_},
-                    [this] { return WindowDeviceRect(static_cast<uint32_t>(internalWinId())); }, WarpPointer);
+    // after it is handled (see navigation/Recentre.h). It aims at the centre
+    // of the client area as the server has it now, which is the tick's
+    // centre of the monitor whenever the window covers its monitor.
+    QMetaObject::invokeMethod(this, [this] {
+        HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);
     }, Qt::QueuedConnection);
 }
 
-bool TForm1::MayHoldPointer() const
+bool TForm1::KeepsPointer() const
 {
-    // The open menu or a message box holds the pointer until it closes; so
-    // does another application that has the focus.
-    return pointerLook_ && appActive_ && RecentreState.Focused && isVisible() && !QApplication::activePopupWidget() &&
+    // What the server's events cannot show yet: the menu or a message box
+    // this window has just opened takes the pointer as soon as it is open.
+    // Whether the window holds the pointer otherwise is HoldsPointer's
+    // decision alone.
+    return pointerLook_ && appActive_ && isVisible() && !QApplication::activePopupWidget() &&
            !QApplication::activeModalWidget();
 }
 

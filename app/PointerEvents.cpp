@@ -18,6 +18,50 @@ int Pixel(xcb_input_fp1616_t v)
     return static_cast<int>(v >> 16);  // arithmetic shift: floors negative positions too
 }
 
+double Value(const xcb_input_fp3232_t& v)
+{
+    return v.integral + v.frac / 4294967296.0;
+}
+
+// Axes 0 and 1 of an XInput valuator list: a mask of set bits, and one
+// value per set bit, in bit order.
+TAxes AxesOf(const uint32_t* mask, int maskWords, const xcb_input_fp3232_t* values)
+{
+    TAxes axes{};
+    int index = 0;
+    for (int bit = 0; bit < maskWords * 32; ++bit) {
+        if (!(mask[bit / 32] & (1u << (bit % 32))))
+            continue;
+        if (bit < 2) {
+            axes.Has[bit] = true;
+            axes.Value[bit] = Value(values[index]);
+        }
+        ++index;
+    }
+    return axes;
+}
+
+// Raw motion goes to the root window, for every client that asks, whatever
+// window the pointer is over. Added to what Qt may have asked there.
+void SelectRawMotion(xcb_connection_t* c)
+{
+    const xcb_window_t root = RootWindowOf(c);
+    uint32_t bits = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (xcb_input_xi_get_selected_events_reply_t* r =
+            xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, root), nullptr)) {
+        for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r); it.rem; xcb_input_event_mask_next(&it))
+            if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len > 0)
+                bits |= xcb_input_event_mask_mask(it.data)[0];
+        std::free(r);
+    }
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
+    xcb_input_xi_select_events(c, root, 1, &mask.head);
+    xcb_flush(c);
+}
+
 }  // namespace
 
 TPointerEvents::TPointerEvents(Hooks hooks) : hooks_(std::move(hooks))
@@ -41,6 +85,7 @@ TPointerEvents::TPointerEvents(Hooks hooks) : hooks_(std::move(hooks))
         if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER)
             masterPointers_.push_back(it.data->deviceid);
     std::free(r);
+    SelectRawMotion(c);
 }
 
 bool TPointerEvents::FromMasterPointer(uint16_t device) const
@@ -72,12 +117,24 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         return false;
     TPointerEvent pe{};
     switch (ge->event_type) {
+    case XCB_INPUT_RAW_MOTION: {
+        const auto* raw = reinterpret_cast<const xcb_input_raw_motion_event_t*>(e);
+        if (!FromMasterPointer(raw->deviceid))
+            return false;
+        const uint32_t* mask = xcb_input_raw_button_press_valuator_mask(raw);
+        NoteRawMotion({raw->sourceid, raw->full_sequence, raw->time,
+                       AxesOf(mask, raw->valuators_len, xcb_input_raw_button_press_axisvalues_raw(raw)),
+                       AxesOf(mask, raw->valuators_len, xcb_input_raw_button_press_axisvalues(raw))});
+        return false;
+    }
     case XCB_INPUT_MOTION: {
         const auto* m = reinterpret_cast<const xcb_input_motion_event_t*>(e);
         if (!FromMasterPointer(m->deviceid))
             return false;
         pe = {TPointerEventKind::Motion, m->full_sequence, {Pixel(m->root_x), Pixel(m->root_y)},
-              hooks_.OwnsWindow(m->event)};
+              hooks_.OwnsWindow(m->event), m->sourceid, m->time,
+              AxesOf(xcb_input_button_press_valuator_mask(m), m->valuators_len,
+                     xcb_input_button_press_axisvalues(m))};
         break;
     }
     case XCB_INPUT_ENTER:
@@ -86,7 +143,8 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         if (!FromMasterPointer(c->deviceid))
             return false;
         pe = {ge->event_type == XCB_INPUT_ENTER ? TPointerEventKind::Enter : TPointerEventKind::Leave,
-              c->full_sequence, {Pixel(c->root_x), Pixel(c->root_y)}, hooks_.OwnsWindow(c->event)};
+              c->full_sequence, {Pixel(c->root_x), Pixel(c->root_y)}, hooks_.OwnsWindow(c->event), c->sourceid,
+              c->time, {}};
         break;
     }
     default:

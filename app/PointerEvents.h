@@ -4,6 +4,9 @@
 // merges anything), handed to the pointer bookkeeping of navigation/Recentre.h;
 // and the pointer warp whose request sequence that bookkeeping needs.
 //
+// Also reads the devices' raw motion, which tells a pointer that follows the
+// hand by position from one moved by steps (see navigation/Recentre.h).
+//
 // Limits: reads XInput 2 pointer events, which Qt 6 uses wherever the server
 // offers them (every X.Org server of the last decade); core pointer events
 // are left alone. One X screen; master pointers as they were at start.

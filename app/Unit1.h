@@ -65,7 +65,7 @@ public:
     void RequestRepaint() override;  // also safe from the tick thread
 
     // TTickHost, any thread. The screen is the primary monitor, in device
-    // pixels; the centre the tick asks for is from the monitor's top-left.
+    // pixels. The pointer goes back to the centre of the client area.
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     bool ApplicationActive() const override;
@@ -104,7 +104,7 @@ private:
     void WatchScreen(QScreen* screen);
     void QueuePlacement();
     bool IsFormWindow(uint32_t window) const;
-    bool MayHoldPointer() const;
+    bool KeepsPointer() const;
     void NoteClientOrigin();
     QWidget* Monitor(int index) const;
     bool IsPartOfThisWindow(const QWindow* window) const;

@@ -49,7 +49,96 @@ bool ApplyWarpsBefore(uint32_t seq)
     return done > 0;
 }
 
+bool AxisEqual(double a, double b)
+{
+    // The server copies one fixed-point value into both reports.
+    return std::abs(a - b) < 1e-6;
+}
+
+TSourceDevice& SourceOf(uint16_t id)
+{
+    TRecentreState& r = RecentreState;
+    for (TSourceDevice& s : r.Sources)
+        if (s.Id == id)
+            return s;
+    for (TSourceDevice& s : r.Sources)
+        if (s.Id == 0) {
+            s = {id, TMoveKind::Unknown, false, {}};
+            return s;
+        }
+    // More devices than slots: the oldest slot taken goes.
+    TSourceDevice& s = r.Sources[r.NextVictim];
+    r.NextVictim = static_cast<uint16_t>((r.NextVictim + 1) % kMaxSources);
+    s = {id, TMoveKind::Unknown, false, {}};
+    return s;
+}
+
+// A device moved the pointer where no window of ours saw it: where a hand
+// that such a device follows now stands is no longer known.
+void ForgetUnseenMove()
+{
+    TRecentreState& r = RecentreState;
+    if (r.HaveRaw && !r.LastRawSeen)
+        SourceOf(r.LastRaw.Source).HaveHand = false;
+    r.HaveRaw = false;
+}
+
+// How the event's source moved the pointer: by a device, when the device's
+// raw report came just before it (same source, sequence and time); a motion
+// tells the kind from the report and keeps it for the source, a crossing
+// made by the same move takes the kind the source last showed. Without a
+// report it is a warp, ours or another client's.
+TMoveKind KindOfMove(const TPointerEvent& e, bool& byDevice)
+{
+    TRecentreState& r = RecentreState;
+    byDevice =
+        r.HaveRaw && r.LastRaw.Source == e.Source && r.LastRaw.Seq == e.Seq && r.LastRaw.Time == e.Time;
+    if (!byDevice) {
+        ForgetUnseenMove();
+        return TMoveKind::Unknown;
+    }
+    r.LastRawSeen = true;
+    TSourceDevice& source = SourceOf(e.Source);
+    if (e.Kind != TPointerEventKind::Motion)
+        return source.Kind;
+    r.HaveRaw = false;
+    // A step from the screen's origin lands where the step says: the one
+    // place where the two kinds look alike. Taken as a step, as from where
+    // the pointer stood, without changing what the source is known as.
+    if (r.HaveRef && r.Ref == TPoint{0, 0})
+        return TMoveKind::Step;
+    source.Kind = ReportsPosition(r.LastRaw, e.Valuators) ? TMoveKind::Position : TMoveKind::Step;
+    return source.Kind;
+}
+
 }  // namespace
+
+bool ReportsPosition(const TRawMotion& raw, const TAxes& valuators)
+{
+    // Both axes: a step along one axis from the screen's edge (x = 0, a
+    // step of x) would otherwise look like a position.
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!raw.Raw.Has[axis] || !valuators.Has[axis])
+            return false;
+        if (!AxisEqual(raw.Raw.Value[axis], valuators.Value[axis]) &&
+            !(raw.Transformed.Has[axis] && AxisEqual(raw.Transformed.Value[axis], valuators.Value[axis])))
+            return false;
+    }
+    return true;
+}
+
+void NoteRawMotion(const TRawMotion& raw)
+{
+    ForgetUnseenMove();
+    RecentreState.HaveRaw = true;
+    RecentreState.LastRawSeen = false;
+    RecentreState.LastRaw = raw;
+}
+
+bool HoldsPointer(const TRecentreState& r)
+{
+    return r.Started && r.Focused && r.Inside;
+}
 
 TPoint CentreOf(const TRect& monitor)
 {
@@ -86,14 +175,20 @@ void NoteFocus(bool focused)
     RecentreState.Focused = focused;
 }
 
-void HoldPointer(TPoint centre, const TRect& monitor, const std::function<TRect()>& formRect, const TWarp& warp)
+void HoldPointer(bool windowKeeps, const TRect& client, const TWarp& warp)
 {
-    if (RecentreState.Started) {
-        RecentreAt(centre, warp);
+    const TRecentreState& r = RecentreState;
+    if (!windowKeeps || client.W <= 0 || client.H <= 0)
+        return;
+    const TPoint centre = CentreOf(client);
+    if (!r.Started) {
+        if (r.Focused)
+            StartPointerHold(centre, {client.X, client.Y}, warp);
         return;
     }
-    if (const TRect form = formRect(); form == monitor)
-        StartPointerHold(centre, {form.X, form.Y}, warp);
+    SetClientOrigin({client.X, client.Y});
+    if (HoldsPointer(r) && !r.LastMoveByPosition)
+        RecentreAt(centre, warp);
 }
 
 bool RecentreAt(TPoint centre, const TWarp& warp)
@@ -115,18 +210,38 @@ std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
 {
     TRecentreState& r = RecentreState;
     const bool warped = ApplyWarpsBefore(e.Seq);
-    const TPoint before = r.Ref;
-    // The travel since the last fact counts when the pointer was over the
-    // form all along, the form held the focus, and the hold had begun. An
-    // entry is never counted: the pointer was elsewhere until then.
-    const bool counts = r.Started && SeqAtOrAfter(e.Seq, r.StartSeq) && r.Focused && r.Inside &&
-                        r.HaveRef && e.OverForm && e.Kind != TPointerEventKind::Enter;
+    bool byDevice = false;
+    const TMoveKind kind = KindOfMove(e, byDevice);
+    TPoint before = r.Ref;
+    bool fromHand = false;
+    if (byDevice) {
+        // Moved by a device: where it put the pointer is where its hand is,
+        // if it is one that follows the hand (a crossing may come before the
+        // kind is known). Such a hand moved from where the device last put
+        // the pointer.
+        TSourceDevice& source = SourceOf(e.Source);
+        if (kind == TMoveKind::Position && source.HaveHand) {
+            before = source.Hand;
+            fromHand = true;
+        }
+        source.Hand = e.Root;
+        source.HaveHand = true;
+    }
+    if (kind != TMoveKind::Unknown && e.Kind == TPointerEventKind::Motion)
+        r.LastMoveByPosition = kind == TMoveKind::Position;
+    // The travel since the last fact counts when the window held the pointer
+    // until this event, from a fact the hold's start warp came before, and
+    // the pointer is still over the form. An entry is never counted: the
+    // pointer was elsewhere until then.
+    const bool counts = HoldsPointer(r) && SeqAtOrAfter(e.Seq, r.StartSeq) && r.HaveRef && e.OverForm &&
+                        e.Kind != TPointerEventKind::Enter;
     r.Ref = e.Root;
     r.HaveRef = true;
     r.Inside = e.OverForm && e.Kind != TPointerEventKind::Leave;
     if (counts) {
-        // The look model measures this travel from the warp's target.
-        if (warped)
+        // The look model measures this travel from the warp's target, or
+        // from where the hand was.
+        if (warped || fromHand)
             SetLookReference(before);
         return ClientOf(e.Root);
     }

@@ -24,8 +24,10 @@ public:
     // Re-centring takes the desktop's mouse; only the active application may.
     virtual bool ApplicationActive() const = 0;
     // The size of the monitor the window covers, in device pixels.
-    // Put the cursor back at (cx, cy) from that monitor's top-left corner;
-    // the look reference follows from the events after the move.
+    // Put the cursor back at (cx, cy) from that monitor's top-left corner,
+    // which is the centre of the window's client area when the window covers
+    // its monitor; a smaller window's host aims at its own centre. The look
+    // reference follows from the events after the move.
     virtual void RecentreCursor(int cx, int cy) = 0;
     virtual void RequestRepaint() = 0;
 };

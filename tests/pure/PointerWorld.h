@@ -3,20 +3,34 @@
 // re-centring and look code without an X server: the hand, the X server
 // (pointer, windows stacked over the form, focus, grabs, request sequence
 // numbers, the queue of events it has sent and the program has not read
-// yet), the program's popup menu and message box, another application, and
-// monitor layouts with any origin. The program is reached through
-// TProgramSide, so the same world drives any re-centring design.
+// yet), the program's popup menu and message box, another application,
+// monitor layouts with any origin, a window covering its monitor or smaller,
+// and several source devices at once: devices that move the pointer by steps
+// (a mouse, XTest) and devices that follow the hand by position (a tablet, a
+// nested X server's or a virtual machine's pointer, which our warps move but
+// whose next move puts the pointer back where the hand is). Each device move
+// first sends its raw report to every client, as the server does; a warp
+// sends none. The program is reached through TProgramSide, so the same world
+// drives any re-centring design.
 //
 // Truth is kept at the server: a hand move counts when, as the server sees
 // it at that moment, the program's first hold has begun, the form has the
-// focus, nothing grabs the pointer and the pointer stands over the form.
-// The world only ever calls the program with what an X client would see.
+// focus, nothing grabs the pointer and the pointer stands over the form. Its
+// travel is the pointer's for a stepping device and the hand's for one that
+// follows the hand. The program cannot know better than this: a hand that
+// no window of ours has seen move since it was last seen (or ever) starts
+// where the pointer stands; and a device is known to follow the hand from its
+// first motion over a window of ours on (before it, it counts as stepping);
+// a move from the screen's origin (0, 0) is the pointer's travel, since a
+// step from there reports what a position would. The world only ever calls the
+// program with what an X client would see.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -31,7 +45,8 @@ enum class TWin { None, Form, Menu, Box, Other };
 class TProgramSide {
 public:
     virtual ~TProgramSide() = default;
-    virtual void Pointer(TPointerEventKind kind, uint32_t seq, TPoint root, bool overForm) = 0;
+    virtual void Raw(const TRawMotion& raw) = 0;
+    virtual void Pointer(const TPointerEvent& event) = 0;
     virtual void Focus(bool in) = 0;
     virtual void MenuClosed() = 0;  // after the program let go of the pointer
     virtual void BoxClosed() = 0;
@@ -40,11 +55,26 @@ public:
 };
 
 struct TWorldEvent {
-    enum Kind { Pointer, FocusIn, FocusOut, RightPress, MenuDone, KeyFive, BoxOk } kind;
+    enum Kind { Pointer, FocusIn, FocusOut, RightPress, MenuDone, KeyFive, BoxOk, Raw } kind;
     TPointerEventKind pointerKind;
     TWin win;
     uint32_t seq;
     TPoint root;
+    uint16_t source = 0;
+    uint32_t time = 0;
+    TAxes axes = {};
+    TAxes raw = {};
+};
+
+// A source device. A position device reports in device units, Scale of them
+// a pixel (a tablet's resolution is finer than the screen's).
+struct TDevice {
+    uint16_t id;
+    bool followsHand;
+    int scale = 1;
+    bool handKnown = false;
+    TPoint hand{};
+    bool recognised = false;  // a motion of its own reached a window of ours
 };
 
 struct TRequest {
@@ -56,10 +86,17 @@ struct TRequest {
 class TPointerWorld {
 public:
     // Monitors in device pixels; the first is the primary.
-    TPointerWorld(std::vector<TRect> monitors, double scale, uint32_t firstSeq)
-        : scale(scale), monitors_(std::move(monitors)), clientSeq_(firstSeq), lastProcessed_(firstSeq)
+    // placed: where placing puts the form (the primary monitor, or a smaller
+    // window). Devices: the first steps; warps name the last device that
+    // moved, or the master pointer (masterSource) as a nested server does.
+    TPointerWorld(std::vector<TRect> monitors, double scale, uint32_t firstSeq, std::vector<TDevice> devices = {{6, false}},
+                  std::optional<TRect> placed = std::nullopt, uint16_t masterSource = 0)
+        : devices(std::move(devices)), scale(scale), monitors_(std::move(monitors)), clientSeq_(firstSeq),
+          lastProcessed_(firstSeq), masterSource_(masterSource)
     {
         const TRect& p = monitors_[0];
+        placed_ = placed ? *placed : p;
+        lastDevice_ = masterSource ? masterSource : 2;
         form = {p.X + 27, p.Y + 94, 500, 500};  // the restored bounds, before placing
         box = {p.X + p.W / 2 - 150, p.Y + p.H / 2 - 60, 300, 120};
         other = {p.X + 100, p.Y + 80, 400, 300};
@@ -68,7 +105,8 @@ public:
     }
 
     const TRect& Primary() const { return monitors_[0]; }
-    TPoint Centre() const { return CentreOf(Primary()); }
+    // Where the program should keep the pointer: the placed form's centre.
+    TPoint Centre() const { return CentreOf(placed_); }
 
     // ---- the program's requests
     uint32_t Request(TRequest::Kind kind, TPoint target = {})
@@ -93,13 +131,13 @@ public:
         case TRequest::Warp:
             if (r.seq == startSeq)
                 started = true;
-            MovePointer(r.target, false);
+            MovePointer(r.target, {});
             return true;
         case TRequest::Grab: grabbed = true; SetFocus(TWin::Menu); break;
         case TRequest::Ungrab: grabbed = false; SetFocus(TWin::Form); break;
         case TRequest::ShowBox: boxShown = true; SetFocus(TWin::Box); break;
         case TRequest::HideBox: boxShown = false; SetFocus(TWin::Form); break;
-        case TRequest::PlaceForm: form = Primary(); break;
+        case TRequest::PlaceForm: form = placed_; break;
         case TRequest::Other: break;
         }
         Crossing(before);
@@ -120,8 +158,21 @@ public:
         return form;
     }
 
-    // ---- the hand
-    void HandMove(int dx, int dy) { MovePointer({pointer.X + dx, pointer.Y + dy}, true); }
+    // ---- the hand, on device d
+    void HandMove(int dx, int dy, size_t d = 0)
+    {
+        TDevice& dev = devices[d];
+        if (!dev.followsHand) {
+            MovePointer({pointer.X + dx, pointer.Y + dy}, Move{&dev, {dx, dy}});
+            return;
+        }
+        if (!dev.handKnown) {
+            dev.hand = pointer;
+            dev.handKnown = true;
+        }
+        const TPoint to = Clamp({dev.hand.X + dx, dev.hand.Y + dy});
+        MovePointer(to, Move{&dev, {to.X - dev.hand.X, to.Y - dev.hand.Y}});
+    }
     void RightClick() { SendInput(TWorldEvent::RightPress); }
     void Escape()
     {
@@ -132,7 +183,7 @@ public:
     {
         if (!grabbed)
             return;
-        HandMove(40, 30);  // onto an item
+        HandMove(40, 30, 0);  // onto an item
         Push({TWorldEvent::MenuDone, {}, TWin::Menu, lastProcessed_, pointer});
     }
     void KeyFive()
@@ -145,7 +196,7 @@ public:
         if (!boxShown)
             return;
         const TPoint ok{box.X + box.W - 40, box.Y + box.H - 20};
-        HandMove(ok.X - pointer.X, ok.Y - pointer.Y);
+        HandMove(ok.X - pointer.X, ok.Y - pointer.Y, 0);
         if (Under(pointer) == TWin::Box)
             Push({TWorldEvent::BoxOk, {}, TWin::Box, lastProcessed_, pointer});
     }
@@ -158,6 +209,14 @@ public:
         const TWin before = Under(pointer);
         otherRaised = true;
         SetFocus(TWin::Other);
+        Crossing(before);
+    }
+    // The user brings the form to the front, over another application's
+    // window that stood over part of it.
+    void RaiseForm()
+    {
+        const TWin before = Under(pointer);
+        otherRaised = false;
         Crossing(before);
     }
     void FormTakesFocus()
@@ -178,10 +237,15 @@ public:
         const TWorldEvent e = events_.front();
         events_.pop_front();
         switch (e.kind) {
+        case TWorldEvent::Raw:
+            Log("program reads raw from " + std::to_string(e.source) + " #" + std::to_string(e.seq) + " t" +
+                std::to_string(e.time));
+            program.Raw({e.source, e.seq, e.time, e.raw, e.raw});
+            break;
         case TWorldEvent::Pointer:
             Log("program reads " + Name(e.pointerKind) + " to " + Name(e.win) + " #" + std::to_string(e.seq) +
-                At(e.root));
-            program.Pointer(e.pointerKind, e.seq, e.root, e.win == TWin::Form);
+                At(e.root) + " from " + std::to_string(e.source) + " t" + std::to_string(e.time));
+            program.Pointer({e.pointerKind, e.seq, e.root, e.win == TWin::Form, e.source, e.time, e.axes});
             break;
         case TWorldEvent::FocusIn: Log("program reads focus in"); program.Focus(true); break;
         case TWorldEvent::FocusOut: Log("program reads focus out"); program.Focus(false); break;
@@ -223,6 +287,11 @@ public:
 
     // The hand's travel that the look model must have received.
     long truthX = 0, truthY = 0;
+    // The last device that moved follows the hand: the program leaves such
+    // a pointer where it is.
+    bool lastMoveFollowsHand = false;
+    bool OverForm() const { return Under(pointer) == TWin::Form; }
+    std::vector<TDevice> devices;
     TPoint pointer;
     TRect form, box, other;
     bool grabbed = false, boxShown = false, otherRaised = false;
@@ -277,28 +346,63 @@ private:
         }
         return out;
     }
-    void MovePointer(TPoint to, bool hand)
+    struct Move {
+        TDevice* device = nullptr;  // none: a warp
+        TPoint step{};              // the hand's travel
+    };
+    void MovePointer(TPoint to, Move move)
     {
         to = Clamp(to);
-        if (hand) {
-            Log("hand moves" + At(pointer) + " ->" + At(to) + (Counts(pointer) ? " (counts)" : ""));
+        ++time_;
+        TDevice* dev = move.device;
+        if (dev) {
+            // A device that follows the hand is known as one from its first
+            // motion over a window of ours, that motion included; before,
+            // its moves are the pointer's.
+            // From the screen's origin every move is the pointer's.
+            const bool recognised =
+                dev->followsHand && (dev->recognised || Ours(Under(to))) && pointer != TPoint{0, 0};
+            const TPoint travel = recognised ? move.step : TPoint{to.X - pointer.X, to.Y - pointer.Y};
+            if (dev->followsHand && Ours(Under(to)))
+                dev->recognised = true;
+            Log(std::string("hand moves device ") + std::to_string(dev->id) + At(pointer) + " ->" + At(to) +
+                (Counts(pointer) ? " (counts)" : ""));
             if (Counts(pointer)) {
-                truthX += to.X - pointer.X;
-                truthY += to.Y - pointer.Y;
+                truthX += travel.X;
+                truthY += travel.Y;
             }
+            if (dev->followsHand)
+                dev->hand = to;
+            lastMoveFollowsHand = dev->followsHand;
+            lastDevice_ = masterSource_ ? masterSource_ : dev->id;
+            // Every client gets the device's own report first: a step, or
+            // the position in the device's units.
+            const int k = dev->scale;
+            const TAxes raw = dev->followsHand ? TAxes{{true, true}, {double(to.X * k), double(to.Y * k)}}
+                                               : TAxes{{move.step.X != 0, move.step.Y != 0 || move.step.X == 0},
+                                                       {double(move.step.X), double(move.step.Y)}};
+            Push({TWorldEvent::Raw, {}, TWin::None, lastProcessed_, {}, dev->id, time_, {}, raw});
         }
+        const uint16_t source = dev ? dev->id : lastDevice_;
+        const int k = dev ? dev->scale : 1;
+        const TAxes axes{{true, true}, {double(to.X * k), double(to.Y * k)}};
         const TWin from = Under(pointer);
+        if (dev && dev->followsHand && !Ours(from) && !Ours(Under(to)))
+            dev->handKnown = false;  // only its raw report reached the program
         pointer = to;
-        Crossing(from);
+        Crossing(from, source);
         // A warp sends its event even to where the pointer already stood.
-        SendPointer(TPointerEventKind::Motion, Under(pointer));
+        SendPointer(TPointerEventKind::Motion, Under(pointer), source, axes);
     }
-    void Crossing(TWin before)
+    void Crossing(TWin before, std::optional<uint16_t> source = std::nullopt)
     {
         const TWin now = Under(pointer);
         if (before != now) {
-            SendPointer(TPointerEventKind::Leave, before);
-            SendPointer(TPointerEventKind::Enter, now);
+            if (!source)
+                ++time_;  // a crossing of its own (a grab, a window mapped)
+            const uint16_t s = source ? *source : lastDevice_;
+            SendPointer(TPointerEventKind::Leave, before, s, {});
+            SendPointer(TPointerEventKind::Enter, now, s, {});
         }
     }
     void SetFocus(TWin to)
@@ -311,10 +415,10 @@ private:
             Push({TWorldEvent::FocusIn, {}, TWin::Form, lastProcessed_, {}});
         focus = to;
     }
-    void SendPointer(TPointerEventKind kind, TWin to)
+    void SendPointer(TPointerEventKind kind, TWin to, uint16_t source, const TAxes& axes)
     {
         if (Ours(to))
-            Push({TWorldEvent::Pointer, kind, to, lastProcessed_, pointer});
+            Push({TWorldEvent::Pointer, kind, to, lastProcessed_, pointer, source, time_, axes, {}});
     }
     void SendInput(TWorldEvent::Kind kind)
     {
@@ -345,4 +449,8 @@ private:
     uint32_t lastProcessed_;
     std::deque<TRequest> requests_;
     std::deque<TWorldEvent> events_;
+    TRect placed_;
+    uint16_t masterSource_;
+    uint16_t lastDevice_;
+    uint32_t time_ = 1000;
 };

@@ -3,10 +3,12 @@
 // (tests/pure/PointerWorld.h), driven through thousands of seeded random
 // interleavings of the hand, the server, the program's reading of events,
 // its re-centring, the popup menu, a message box and another application,
-// on monitor layouts with non-zero origins: after each run the camera equals
-// the look model applied to the travel made while the window held the
-// pointer, the pointer stands at the centre of the primary monitor, and no
-// warp is left waiting.
+// on monitor layouts with non-zero origins, with the window covering its
+// monitor or smaller than it, and with one to three source devices, stepping
+// or following the hand by position: after each run the camera equals the
+// look model applied to the hand's travel made while the window held the
+// pointer, the pointer stands at the centre of the window once a stepping
+// device has brought it over the window, and no warp is left waiting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,11 +27,23 @@ class Program : public TProgramSide {
 public:
     explicit Program(TPointerWorld& world) : world_(world) {}
 
-    void Pointer(TPointerEventKind kind, uint32_t seq, TPoint root, bool overForm) override
+    void Raw(const TRawMotion& raw) override { NoteRawMotion(raw); }
+    void Pointer(const TPointerEvent& e) override
     {
-        if (const std::optional<TPoint> client = NotePointerEvent({kind, seq, root, overForm}))
+        if (const std::optional<TPoint> client = NotePointerEvent(e)) {
+            // What the look rule receives: the distance from its reference.
+            const long dx = client->X - static_cast<long>(LookState.LastMouseX);
+            const long dy = client->Y - static_cast<long>(LookState.LastMouseY);
+            receivedX += dx;
+            receivedY += dy;
+            world_.Log("  the look rule receives (" + std::to_string(dx) + "," + std::to_string(dy) + ")");
             MouseLook(client->X, client->Y);
+            widestX = std::max(widestX, std::abs(receivedX));
+            widestY = std::max(widestY, std::abs(receivedY));
+        }
     }
+    long receivedX = 0, receivedY = 0;
+    long widestX = 0, widestY = 0;  // the farthest the view went
     void Focus(bool in) override { NoteFocus(in); }
     void MenuClosed() override {}
     void BoxClosed() override {}
@@ -38,15 +52,13 @@ public:
         if (!mayHold)
             return;
         const bool started = RecentreState.Started;
-        HoldPointer(
-            world_.Centre(), world_.Primary(), [this] { return world_.QueryForm(); },
-            [this](TPoint target) { return world_.Request(TRequest::Warp, target); });
+        HoldPointer(mayHold, world_.QueryForm(),
+                    [this](TPoint target) { return world_.Request(TRequest::Warp, target); });
         if (!started && RecentreState.Started)
             world_.startSeq = RecentreState.StartSeq;
     }
-    // What the window layer checks before re-centring: its own focus, and no
-    // menu or message box of its own open.
-    bool MayHold() const { return RecentreState.Focused && !world_.menuOpen && !world_.boxOpen; }
+    // What the window layer adds: no menu or message box of its own open.
+    bool MayHold() const { return !world_.menuOpen && !world_.boxOpen; }
 
 private:
     TPointerWorld& world_;
@@ -81,7 +93,26 @@ RunResult RunOnce(uint32_t seed, int steps)
     const uint32_t firstSeq = std::uniform_int_distribution<uint32_t>(0, 3)(rng) == 0
                                   ? 0xFFFFFF00u
                                   : std::uniform_int_distribution<uint32_t>(100, 100000)(rng);
-    TPointerWorld world(RandomLayout(rng), scale, firstSeq);
+    std::uniform_int_distribution<int> coin(0, 1);
+    const std::vector<TRect> layout = RandomLayout(rng);
+    // The window covers its monitor, or is a smaller window on it.
+    std::optional<TRect> placed;
+    if (coin(rng)) {
+        const TRect& p = layout[0];
+        placed = TRect{p.X + std::uniform_int_distribution<int>(0, 300)(rng),
+                       p.Y + std::uniform_int_distribution<int>(0, 200)(rng),
+                       std::uniform_int_distribution<int>(300, 900)(rng), std::uniform_int_distribution<int>(250, 700)(rng)};
+    }
+    // The first device steps; others step or follow the hand (a tablet in
+    // finer units, a nested server's pointer in pixels).
+    std::vector<TDevice> devices{{6, false}};
+    const int more = std::uniform_int_distribution<int>(0, 2)(rng);
+    for (int d = 0; d < more; ++d) {
+        const bool follows = coin(rng);
+        devices.push_back({static_cast<uint16_t>(7 + d), follows, follows && coin(rng) ? 34 : 1});
+    }
+    const uint16_t masterSource = coin(rng) ? 2 : 0;
+    TPointerWorld world(layout, scale, firstSeq, devices, placed, masterSource);
     Program program(world);
 
     ResetNavigationRecords();
@@ -93,7 +124,8 @@ RunResult RunOnce(uint32_t seed, int steps)
     const TCamera start = Camera;
     world.Request(TRequest::PlaceForm);
 
-    std::uniform_int_distribution<int> action(0, 99), small(1, 15), big(60, 300), coin(0, 1);
+    std::uniform_int_distribution<int> action(0, 99), small(1, 15), big(60, 300);
+    std::uniform_int_distribution<size_t> device(0, world.devices.size() - 1);
     auto towardsZero = [&](long travel, int size, long bound) {
         if (travel > bound)
             return -size;
@@ -104,9 +136,11 @@ RunResult RunOnce(uint32_t seed, int steps)
     for (int i = 0; i < steps; ++i) {
         const int a = action(rng);
         if (a < 30) {
-            world.HandMove(towardsZero(world.truthX, small(rng), 250), towardsZero(world.truthY, small(rng), 400));
+            world.HandMove(towardsZero(world.truthX, small(rng), 250), towardsZero(world.truthY, small(rng), 400),
+                           device(rng));
         } else if (a < 34) {
-            world.HandMove(towardsZero(world.truthX, big(rng), 250), towardsZero(world.truthY, big(rng), 400) / 3);
+            world.HandMove(towardsZero(world.truthX, big(rng), 250), towardsZero(world.truthY, big(rng), 400) / 3,
+                           device(rng));
         } else if (a < 50) {
             world.ProcessRequest();
         } else if (a < 65) {
@@ -145,7 +179,18 @@ RunResult RunOnce(uint32_t seed, int steps)
         while (world.ProcessRequest() || world.Deliver(program)) {
         }
     }
-    // Then two re-centring periods (100 ms) bring the pointer to the centre.
+    // The user brings the pointer over the window with the stepping device
+    // (a small move if it is there already); then two re-centring periods
+    // (100 ms) bring it to the centre.
+    {
+        world.RaiseForm();
+        const TPoint c = world.Centre();
+        const int dx = world.OverForm() ? (world.pointer.X < c.X ? 1 : -1) : c.X - world.pointer.X;
+        const int dy = world.OverForm() ? 0 : c.Y - world.pointer.Y;
+        world.HandMove(dx, dy, 0);
+        while (world.ProcessRequest() || world.Deliver(program)) {
+        }
+    }
     for (int tick = 0; tick < 2 && world.pointer != world.Centre(); ++tick) {
         program.Tick(program.MayHold());
         while (world.ProcessRequest() || world.Deliver(program)) {
@@ -153,14 +198,19 @@ RunResult RunOnce(uint32_t seed, int steps)
     }
 
     std::ostringstream why;
+    if (program.receivedX != world.truthX || program.receivedY != world.truthY)
+        why << "the look rule received (" << program.receivedX << ", " << program.receivedY
+            << ") px of travel, the held travel was (" << world.truthX << ", " << world.truthY << ")\n";
+    // And the view: linear in the travel while it stays inside the look
+    // circle and the vertical band.
     const double wantX = start.CenterX + world.truthX / 200.0;
     const double wantY = start.CenterY - world.truthY / 200.0;
-    if (std::abs(Camera.CenterX - wantX) > 1e-9 || std::abs(Camera.CenterY - wantY) > 1e-9)
+    if (program.widestX < 590 && program.widestY < 990 &&
+        (std::abs(Camera.CenterX - wantX) > 1e-9 || std::abs(Camera.CenterY - wantY) > 1e-9))
         why << "the view turned by (" << (Camera.CenterX - start.CenterX) * 200 << ", "
-            << -(Camera.CenterY - start.CenterY) * 200 << ") px, the held travel was (" << world.truthX << ", "
-            << world.truthY << ")\n";
+            << -(Camera.CenterY - start.CenterY) * 200 << ") px\n";
     if (world.pointer != world.Centre())
-        why << "the pointer stands at (" << world.pointer.X << "," << world.pointer.Y << "), not at the centre ("
+        why << "the pointer stands at (" << world.pointer.X << "," << world.pointer.Y << "), not at the window's centre ("
             << world.Centre().X << "," << world.Centre().Y << ")\n";
     if (!world.started)
         why << "the window never took the pointer\n";

@@ -44,9 +44,9 @@ protected:
         Event(K::Motion, seq_, kCentre);  // the start warp's own event
     }
     // One event as the program reads it; counted ones go to the look rule.
-    void Event(K kind, uint32_t seq, TPoint root, bool overForm = true)
+    void Event(K kind, uint32_t seq, TPoint root, bool overForm = true, uint16_t source = 2, uint32_t time = 0)
     {
-        if (const auto client = NotePointerEvent({kind, seq, root, overForm}))
+        if (const auto client = NotePointerEvent({kind, seq, root, overForm, source, time, {{true, true}, {double(root.X), double(root.Y)}}}))
             MouseLook(client->X, client->Y);
     }
     // How far the view turned, in pixels of the look model.
@@ -143,6 +143,84 @@ TEST_F(RecentreTest, ANewCentreWarpsAgainAndAnOriginChangeMovesTheReference)
     Event(K::Motion, seq_, {2881, 940});
     EXPECT_NEAR(TurnedX(), 20 + 1, 1e-9);
     EXPECT_EQ(warps_.back(), newCentre);
+}
+
+// A nested X server's pointer follows the host pointer by position: our
+// warps move it, the next move puts it back where the hand is.
+TEST_F(RecentreTest, APointerThatFollowsTheHandIsMeasuredFromTheHandAcrossWarps)
+{
+    Start();
+    constexpr uint16_t kNested = 7;
+    uint32_t time = 100;
+    auto handAt = [&](TPoint p) {
+        ++time;
+        NoteRawMotion({kNested, seq_, time, {{true, true}, {double(p.X), double(p.Y)}}, {{true, true}, {double(p.X), double(p.Y)}}});
+        Event(K::Motion, seq_, p, true, kNested, time);
+    };
+    handAt({966, 540});  // first seen: from where the pointer stood
+    handAt({972, 540});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn())) << "a stepping pointer may still come";
+    Event(K::Motion, seq_, kCentre, true, 2, ++time);  // the warp's own event: no raw report
+    handAt({978, 543});  // from the hand at 972, not from the centre
+    EXPECT_NEAR(TurnedX(), 18, 1e-9);
+    EXPECT_NEAR(TurnedY(), 3, 1e-9);
+    // The window layer leaves such a pointer where the hand put it.
+    const size_t warps = warps_.size();
+    HoldPointer(true, {0, 0, 1920, 1080}, WarpFn());
+    EXPECT_EQ(warps_.size(), warps);
+    // A stepping device then takes over: re-centring resumes, and its step
+    // counts from where the pointer stood.
+    NoteRawMotion({6, seq_, ++time, {{true, true}, {4, -2}}, {{true, true}, {4, -2}}});
+    Event(K::Motion, seq_, {982, 541}, true, 6, time);
+    EXPECT_NEAR(TurnedX(), 22, 1e-9);
+    HoldPointer(true, {0, 0, 1920, 1080}, WarpFn());
+    EXPECT_EQ(warps_.size(), warps + 1);
+    EXPECT_EQ(warps_.back(), kCentre);
+}
+
+TEST_F(RecentreTest, AWindowSmallerThanItsMonitorIsHeldAtItsOwnCentreAndOnlyWhileItHoldsThePointer)
+{
+    const TRect window{27, 94, 500, 500};
+    const TPoint centre{277, 344};
+    HoldPointer(true, window, WarpFn());  // the start, not covering the monitor
+    ASSERT_TRUE(RecentreState.Started);
+    ASSERT_EQ(warps_.back(), centre);
+    Event(K::Motion, seq_, centre);
+    Event(K::Motion, seq_, {290, 344});
+    // The pointer leaves the window: its travel up to the edge counts, and
+    // nothing pulls it back.
+    Event(K::Leave, seq_, {530, 350});
+    const size_t warps = warps_.size();
+    HoldPointer(true, window, WarpFn());
+    EXPECT_EQ(warps_.size(), warps);
+    Event(K::Enter, seq_, {520, 350});  // back in: the entry itself counts nothing
+    HoldPointer(true, window, WarpFn());
+    EXPECT_EQ(warps_.size(), warps + 1);
+    EXPECT_EQ(warps_.back(), centre);
+    HoldPointer(false, window, WarpFn());  // the menu is opening
+    EXPECT_EQ(warps_.size(), warps + 1);
+    EXPECT_NEAR(TurnedX(), 13 + 240, 1e-9);
+    EXPECT_NEAR(TurnedY(), 6, 1e-9);
+}
+
+TEST(MoveKinds, ARawReportNamingTheEventsPositionIsAHandFollowingPointer)
+{
+    struct Case {
+        const char* what;
+        TAxes raw, transformed, valuators;
+        bool position;
+    };
+    const Case cases[] = {
+        {"nested server", {{true, true}, {646, 360}}, {{true, true}, {646, 360}}, {{true, true}, {646, 360}}, true},
+        {"tablet units", {{true, true}, {21964, 12240}}, {{true, true}, {0.5, 0.3}}, {{true, true}, {21964, 12240}}, true},
+        {"transformed only", {{true, true}, {1, 2}}, {{true, true}, {300, 200}}, {{true, true}, {300, 200}}, true},
+        {"a step", {{true, true}, {6, 0}}, {{true, true}, {6, 0}}, {{true, true}, {646, 360}}, false},
+        {"a step along x from x = 0", {{true, false}, {6, 0}}, {{true, false}, {6, 0}}, {{true, true}, {6, 360}}, false},
+        {"one axis differs", {{true, true}, {646, 361}}, {{true, true}, {646, 361}}, {{true, true}, {646, 360}}, false},
+        {"no valuators", {{true, true}, {646, 360}}, {{true, true}, {646, 360}}, {{false, false}, {0, 0}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportsPosition({7, 1, 1, c.raw, c.transformed}, c.valuators), c.position) << c.what;
 }
 
 TEST(MonitorCentre, HalfTheSizeFromTheOriginWithHalvesToEven)
