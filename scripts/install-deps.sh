@@ -15,11 +15,12 @@ build_run=(
 )
 
 # The tests: GoogleTest, a virtual X server with a window manager and a panel,
+# a nested X server (a pointer that follows the hand by position),
 # X.Org with the dummy video driver for several monitors, keyboard layouts,
 # and the package checks (lintian, AppStream, launcher entry, manual page).
 test_only=(
   googletest libgtest-dev
-  xvfb xdotool x11-utils openbox tint2
+  xvfb xserver-xephyr xdotool x11-utils openbox tint2
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils
   desktop-file-utils man-db groff-base dpkg-dev lintian appstream
 )

@@ -21,18 +21,43 @@
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 
+namespace {
+
+std::future<int> Run(const std::string& command)
+{
+    return std::async(std::launch::async, [command] { return std::system(command.c_str()); });
+}
+
+int PumpUntilDone(std::future<int> done)
+{
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    return done.get();
+}
+
+}  // namespace
+
 std::future<int> XdotoolAsync(const std::string& args)
 {
-    const std::string command = "xdotool " + args;
-    return std::async(std::launch::async, [command] { return std::system(command.c_str()); });
+    return Run("xdotool " + args);
 }
 
 int Xdotool(const std::string& args)
 {
-    std::future<int> done = XdotoolAsync(args);
-    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QTest::qWait(5);
-    return done.get();
+    return PumpUntilDone(XdotoolAsync(args));
+}
+
+const char* HostDisplay()
+{
+    return std::getenv("STREETSCENE_HOST_DISPLAY");
+}
+
+int HostXdotool(const std::string& args)
+{
+    const char* host = HostDisplay();
+    if (!host)
+        return -1;
+    return PumpUntilDone(Run("DISPLAY='" + std::string(host) + "' xdotool " + args));
 }
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
@@ -132,9 +157,18 @@ TCamera LockedCamera()
     return Camera;
 }
 
+TPoint WindowCentre()
+{
+    return CentreOf(WindowDeviceRect(static_cast<uint32_t>(Form1->winId())));
+}
+
 std::string StillnessAtTheCentre()
 {
-    const TPoint centre = PrimaryCentre();
+    return StillnessAt(PrimaryCentre());
+}
+
+std::string StillnessAt(TPoint centre)
+{
     if (!WaitFor([&] { return PointerDevicePosition() == centre; }, 5000))
         return "the pointer never came back to the centre (" + std::to_string(centre.X) + "," +
                std::to_string(centre.Y) + "); it stands at " + std::to_string(PointerDevicePosition().X) + "," +

@@ -27,6 +27,11 @@ std::future<int> XdotoolAsync(const std::string& args);
 // Runs an xdotool command while pumping Qt events; returns its exit code.
 int Xdotool(const std::string& args);
 
+// A nested X server's host display, where the nested tests' hand moves the
+// host pointer (null when the tests do not run nested), and xdotool there.
+const char* HostDisplay();
+int HostXdotool(const std::string& args);
+
 // Pumps events until cond() holds or timeoutMs passes; returns cond().
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 3000);
 
@@ -64,6 +69,11 @@ TCamera LockedCamera();
 // at the centre of the primary monitor, and then for 1.5 s nothing moves:
 // neither the view nor the pointer. Returns what went wrong, or "".
 std::string StillnessAtTheCentre();
+// The same at another point: a window's own centre, or where a pointer that
+// follows the hand stands.
+std::string StillnessAt(TPoint centre);
+// The centre of the form's client area, device pixels of the screen.
+TPoint WindowCentre();
 
 // The next complete frame of the GL surface.
 QImage GrabFrame();
