@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/FrameTimes.h"
+#include "offscreen/headless/FrameTimes.h"
 #include "bench/OffscreenBench.h"
 
 #ifdef STREETSCENE_BENCH_WINDOW

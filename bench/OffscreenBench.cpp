@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/core/FrameTimes.h"
+#include "offscreen/headless/FrameTimes.h"
 #include "commands/ProgramState.h"
 #include "navigation/CameraPath.h"
 #include "scene/Frame.h"
 #include "scene/TileVisibility.h"
-#include "app/headless/HeadlessGL.h"
+#include "offscreen/headless/HeadlessGL.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/GLView.h"
-#include "app/Unit1.h"
+#include "window/GLView.h"
+#include "window/Unit1.h"
 #include "scene/Frame.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
 #include "tests/cli/RunProgram.h"
-#include "app/headless/HeadlessGL.h"
+#include "offscreen/headless/HeadlessGL.h"
 
 namespace {
 

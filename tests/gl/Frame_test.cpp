@@ -10,7 +10,7 @@
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
-#include "app/headless/HeadlessGL.h"
+#include "offscreen/headless/HeadlessGL.h"
 
 namespace {
 

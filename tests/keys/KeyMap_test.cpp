@@ -2,7 +2,7 @@
 // Key identities from the toolkit's key events.
 #include <gtest/gtest.h>
 
-#include "app/KeyMap.h"
+#include "window/KeyMap.h"
 #include "commands/VirtualKeys.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <clocale>
 #include <string>
 
-#include "app/core/FrameTimes.h"
+#include "offscreen/headless/FrameTimes.h"
 
 namespace {
 

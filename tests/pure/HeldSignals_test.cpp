@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/core/HeldSignals.h"
+#include "offscreen/headless/HeldSignals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // other than Wayland.
 #include <gtest/gtest.h>
 
-#include "app/core/Platform.h"
+#include "options/Platform.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "app/core/RuntimeDir.h"
+#include "offscreen/headless/RuntimeDir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SnapshotOptions.h"
+#include "options/SnapshotOptions.h"
 #include "commands/KeyTable.h"
 #include "commands/VirtualKeys.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/Tick.h"
+#include "tick/Tick.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
 #include "commands/VirtualKeys.h"

@@ -16,11 +16,11 @@
 
 #include <GL/gl.h>
 
-#include "app/core/Tick.h"
+#include "tick/Tick.h"
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
-#include "app/headless/HeadlessGL.h"
+#include "offscreen/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/headless/HeadlessGL.h"
+#include "offscreen/headless/HeadlessGL.h"
 
 template <int Width, int Height>
 class HeadlessGLTest : public ::testing::Test {

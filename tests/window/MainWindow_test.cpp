@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "app/Desktop.h"
+#include "window/Desktop.h"
 #include "lighting/LightRig.h"
 #include "navigation/Navigation.h"
 #include "scene/Frame.h"

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Desktop.h"
+#include "window/Desktop.h"
 #include "navigation/Look.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <thread>
 
-#include "app/Desktop.h"
-#include "app/core/Tick.h"
+#include "window/Desktop.h"
+#include "tick/Tick.h"
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"

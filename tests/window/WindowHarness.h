@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "app/GLView.h"
-#include "app/Unit1.h"
+#include "window/GLView.h"
+#include "window/Unit1.h"
 #include "navigation/Navigation.h"
 #include "navigation/Recentre.h"
 

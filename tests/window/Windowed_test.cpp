@@ -13,7 +13,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/Desktop.h"
+#include "window/Desktop.h"
 #include "navigation/Look.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// What the main window offers the commands and the tick: closing, the
+// monitor controls and the status bar's place, modal messages, the smoothing
+// switch, repaint requests and the pointer's re-centring (the TCommandHost
+// and TTickHost sides of TForm1). They call down into the lower layers and Qt,
+// not into the form's handlers (a modal message's own event loop still
+// delivers events to them while it runs).
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "window/Desktop.h"
+#include "window/GLView.h"
+#include "window/PointerEvents.h"
+#include "window/Unit1.h"
+#include "navigation/Recentre.h"
+#include "scene/Frame.h"
+
+namespace {
+constexpr int kStatusBarHeight = 19;
+}  // namespace
+
+void TForm1::PlaceStatusBar()
+{
+    SB1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    SB1Panel->setGeometry(2, 0, width() - 4, kStatusBarHeight);
+}
+
+void TForm1::CloseMainWindow()
+{
+    close();
+}
+
+QWidget* TForm1::Monitor(int index) const
+{
+    QWidget* const monitors[kMonitorCount] = {SB1, Button1, Button2, Button3, Button4};
+    return monitors[index];
+}
+
+bool TForm1::MonitorVisible(int index) const
+{
+    return Monitor(index)->isVisible();
+}
+
+void TForm1::SetMonitorVisible(int index, bool visible)
+{
+    Monitor(index)->setVisible(visible);
+    // A hidden native child window takes back its old size from the window
+    // system, so the bar is placed again each time it appears.
+    if (visible && index == 0)
+        PlaceStatusBar();
+}
+
+void TForm1::ShowModalMessage(const std::string& text)
+{
+    QString shown = QString::fromStdString(text);
+    shown.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), shown,
+                    QMessageBox::Ok, this);
+    // Nothing activates a window by itself without a window manager: take
+    // the focus so Return closes the box, and give it back afterwards, which
+    // is the re-activation that sends E and Backspace again.
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
+    box.exec();
+    activateWindow();
+}
+
+void TForm1::SetSmoothing(bool on)
+{
+    if (!GLView->context())
+        return;  // InitializeGL applies the switch once the context exists
+    GLView->makeCurrent();
+    SetPolygonAndLineSmoothing(on);
+    GLView->doneCurrent();
+}
+
+void TForm1::RequestRepaint()
+{
+    // One queued request at a time: they merge into one paint anyway, and the
+    // tick must not flood the window thread's queue while a frame is slow.
+    if (repaintQueued_.exchange(true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        repaintQueued_ = false;
+        if (GLView)
+            GLView->update();
+    }, Qt::QueuedConnection);
+}
+
+void TForm1::RecentreCursor(int, int)
+{
+    // The pointer is moved on the window thread, where its events are read:
+    // the bookkeeping needs each warp's request number before any event
+    // after it is handled (see navigation/Recentre.h). It aims at the centre
+    // of the client area as the server has it now, which is the tick's
+    // centre of the monitor whenever the window covers its monitor.
+    QMetaObject::invokeMethod(this, [this] {
+        HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);
+    }, Qt::QueuedConnection);
+}
+
+bool TForm1::KeepsPointer() const
+{
+    // What the server's events cannot show yet: the menu or a message box
+    // this window has just opened takes the pointer as soon as it is open.
+    // Whether the window holds the pointer otherwise is HoldsPointer's
+    // decision alone.
+    return pointerLook_ && appActive_ && isVisible() && !QApplication::activePopupWidget() &&
+           !QApplication::activeModalWidget();
+}
+
+int TForm1::ScreenWidth() const { return screenWidth_; }
+int TForm1::ScreenHeight() const { return screenHeight_; }
+bool TForm1::ApplicationActive() const { return appActive_; }

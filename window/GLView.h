@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The GL surface of the main window: renders each frame into a framebuffer
+// object that Qt blits to the window (the fastest presentation path measured
+// on a software rasterizer), and reports its keys and the right button as
+// signals, which the form connects to its handlers (the pointer's movement
+// is read from the X server's events; see window/PointerEvents.h).
+#pragma once
+
+#include <QOpenGLWindow>
+
+class QKeyEvent;
+
+class TGLView : public QOpenGLWindow {
+    Q_OBJECT
+public:
+    TGLView();
+    // The surface in device pixels, every one of them at any scale factor:
+    // the size each frame is drawn at.
+    QSize DevicePixelSize() const;
+
+signals:
+    // The context exists and is current: the GL state of creation goes here.
+    void ContextReady();
+    void KeyPressed(const QKeyEvent& event);
+    void KeyReleased(const QKeyEvent& event);
+    void RightButtonPressed(const QPoint& screenPos);
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void PaintFrame();
+};

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The X display check; see XDisplay.h.
+#include "window/XDisplay.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+std::string XDisplayProblem()
+{
+    const std::string howTo =
+        "start streetscene from a desktop session, or start a virtual X server first, for example "
+        "'Xvfb :1 -screen 0 1920x1080x24 &' and then 'DISPLAY=:1 streetscene'";
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && wayland && *wayland)
+        return "this Wayland session has no X display (DISPLAY is not set): streetscene runs on X11 and needs "
+               "XWayland; install XWayland (the xwayland package) and enable it in the compositor's settings, "
+               "then log in again";
+    if (!display || !*display)
+        return "no X display to open (DISPLAY is not set): " + howTo;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (failed)
+        return "cannot open the X display '" + std::string(display) + "': " + howTo;
+    return {};
+}
