@@ -39,6 +39,10 @@ bool ApplyWarpsBefore(uint32_t seq)
     TRecentreState& r = RecentreState;
     int done = 0;
     while (done < r.PendingCount && SeqAtOrAfter(seq, r.Pending[done].Seq)) {
+        r.BeforeWarp = r.Ref;
+        r.HaveBeforeWarp = r.HaveRef;
+        r.HeldBeforeWarp = HoldsPointer(r);
+        r.LastWarpSeq = r.Pending[done].Seq;
         r.Ref = r.Pending[done].Target;
         r.HaveRef = true;
         ++done;
@@ -47,6 +51,21 @@ bool ApplyWarpsBefore(uint32_t seq)
         r.Pending[i - done] = r.Pending[i];
     r.PendingCount -= done;
     return done > 0;
+}
+
+// Whether a device's raw step, as it moved the pointer, leads from one
+// position to where the event names the pointer (within the pixel that a
+// fraction of a step may leave over). An axis the report leaves out did not
+// move.
+bool StepLeads(const TRawMotion& raw, TPoint from, TPoint to)
+{
+    const int moved[2] = {to.X - from.X, to.Y - from.Y};
+    for (int axis = 0; axis < 2; ++axis) {
+        const double step = raw.Transformed.Has[axis] ? raw.Transformed.Value[axis] : 0.0;
+        if (std::abs(moved[axis] - step) >= 1.0)
+            return false;
+    }
+    return true;
 }
 
 bool AxisEqual(double a, double b)
@@ -227,13 +246,33 @@ std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
         source.Hand = e.Root;
         source.HaveHand = true;
     }
+    bool fixedBeforeWarp = false;
+    if (byDevice) {
+        // X.Org's input thread fixes a device event's position when the
+        // device reports it and the main thread sends it later: a step fixed
+        // before our last warp but sent after it leads from where the
+        // pointer stood before the warp, not from its target. The device's
+        // own report of the step tells which. Such an event comes before any
+        // device event fixed after the warp.
+        if (r.HaveBeforeWarp && kind != TMoveKind::Position && !StepLeads(r.LastRaw, before, e.Root) &&
+            StepLeads(r.LastRaw, r.BeforeWarp, e.Root)) {
+            before = r.BeforeWarp;
+            fixedBeforeWarp = true;
+        }
+        if (!fixedBeforeWarp || e.Kind == TPointerEventKind::Motion)
+            r.HaveBeforeWarp = false;
+    }
     if (kind != TMoveKind::Unknown && e.Kind == TPointerEventKind::Motion)
         r.LastMoveByPosition = kind == TMoveKind::Position;
     // The travel since the last fact counts when the window held the pointer
     // until this event, from a fact the hold's start warp came before, and
     // the pointer is still over the form. An entry is never counted: the
     // pointer was elsewhere until then.
-    const bool counts = HoldsPointer(r) && SeqAtOrAfter(e.Seq, r.StartSeq) && r.HaveRef && e.OverForm &&
+    // A move fixed before the last warp belongs before it in the stream,
+    // where the window held the pointer or not as it did then.
+    const bool held = fixedBeforeWarp ? r.HeldBeforeWarp : HoldsPointer(r);
+    const uint32_t seq = fixedBeforeWarp ? r.LastWarpSeq - 1 : e.Seq;
+    const bool counts = held && SeqAtOrAfter(seq, r.StartSeq) && r.HaveRef && e.OverForm &&
                         e.Kind != TPointerEventKind::Enter;
     r.Ref = e.Root;
     r.HaveRef = true;
@@ -241,7 +280,7 @@ std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
     if (counts) {
         // The look model measures this travel from the warp's target, or
         // from where the hand was.
-        if (warped || fromHand)
+        if (warped || fromHand || fixedBeforeWarp)
             SetLookReference(before);
         return ClientOf(e.Root);
     }

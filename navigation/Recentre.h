@@ -37,13 +37,22 @@
 // another client's) comes with no raw event at all. Measured on Xvfb
 // (XTest steps), Xephyr (its pointer follows the host pointer by position
 // although it calls itself relative) and X.Org with the dummy driver.
+// X.Org's input thread fixes a device event's position when the device
+// reports it, and the main thread sends it later: a step fixed before our
+// warp and sent after it carries the warp's sequence number but leads from
+// where the pointer stood before the warp. The device's raw report of the
+// step tells the two apart (it leads from one place or the other), so such a
+// step counts as made before the warp, from where it began.
 // What it cannot know: a stepped move from exactly (0, 0) looks like a
 // position, so any motion from there is taken as the pointer's travel;
 // whether a device follows the hand before its first motion over a window
 // of ours (until then its moves are taken as the pointer's travel);
 // where the hand went while no window of ours saw its moves (the next move
-// is measured from where the pointer stood, as is a source's first); and
-// travel of a nested server's pointer outside its window (none is reported).
+// is measured from where the pointer stood, as is a source's first);
+// travel of a nested server's pointer outside its window (none is reported);
+// and where a step fixed before the start's warp began when the pointer then
+// stood over another client's window (it counts from the warp's target, as a
+// step the screen's edge cut short would).
 //
 // State: RecentreState, window thread only (the window system's event filter
 // and the re-centring the tick queues there); the look reference it moves is
@@ -148,6 +157,10 @@ struct TRecentreState {
     TSourceDevice Sources[kMaxSources];
     uint16_t NextVictim;  // the slot a new source takes when all are in use
     bool LastMoveByPosition;  // the last device motion followed a hand by position
+    bool HaveBeforeWarp;      // no device motion since the last warp was done:
+    TPoint BeforeWarp;        // where the pointer stood before it,
+    bool HeldBeforeWarp;      // whether the window held it then,
+    uint32_t LastWarpSeq;     // and which warp it was
 };
 
 extern TRecentreState RecentreState;

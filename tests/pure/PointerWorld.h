@@ -74,7 +74,7 @@ struct TDevice {
     int scale = 1;
     bool handKnown = false;
     TPoint hand{};
-    bool recognised = false;  // a motion of its own reached a window of ours
+    bool recognised = false;  // a motion of its own reached a window of ours: the program knows its kind
 };
 
 struct TRequest {
@@ -211,6 +211,29 @@ public:
         SetFocus(TWin::Other);
         Crossing(before);
     }
+    // X.Org's input thread fixes a stepping device's move where the pointer
+    // stands now; the server then does the next request, a warp, and sends
+    // the move after the warp's own events, with the warp's sequence number:
+    // the pointer ends where the move put it. (Only a move that the screen's
+    // edge does not cut short, of a device known to step, from over a window
+    // of ours, across a warp that lands on the form: elsewhere the program
+    // cannot know where the move began or hears nothing of it.)
+    void HandMoveAcrossWarp(int dx, int dy, size_t d)
+    {
+        TDevice& dev = devices[d];
+        const TPoint from = pointer;
+        const TPoint to{from.X + dx, from.Y + dy};
+        if (dev.followsHand || !dev.recognised || !Ours(Under(from)) || requests_.empty() ||
+            requests_.front().kind != TRequest::Warp || Under(requests_.front().target) != TWin::Form ||
+            Clamp(to) != to) {
+            HandMove(dx, dy, d);
+            return;
+        }
+        const bool held = Counts(from);
+        ProcessRequest();
+        MovePointer(to, Move{&dev, {dx, dy}, held});
+    }
+
     // The user brings the form to the front, over another application's
     // window that stood over part of it.
     void RaiseForm()
@@ -349,6 +372,7 @@ private:
     struct Move {
         TDevice* device = nullptr;  // none: a warp
         TPoint step{};              // the hand's travel
+        std::optional<bool> heldWhenFixed{};  // fixed before a warp the server did since
     };
     void MovePointer(TPoint to, Move move)
     {
@@ -362,12 +386,16 @@ private:
             // From the screen's origin every move is the pointer's.
             const bool recognised =
                 dev->followsHand && (dev->recognised || Ours(Under(to))) && pointer != TPoint{0, 0};
-            const TPoint travel = recognised ? move.step : TPoint{to.X - pointer.X, to.Y - pointer.Y};
-            if (dev->followsHand && Ours(Under(to)))
+            const bool fixedEarlier = move.heldWhenFixed.has_value();
+            const TPoint travel =
+                recognised || fixedEarlier ? move.step : TPoint{to.X - pointer.X, to.Y - pointer.Y};
+            const bool counts = fixedEarlier ? *move.heldWhenFixed : Counts(pointer);
+            if (Ours(Under(to)))
                 dev->recognised = true;
-            Log(std::string("hand moves device ") + std::to_string(dev->id) + At(pointer) + " ->" + At(to) +
-                (Counts(pointer) ? " (counts)" : ""));
-            if (Counts(pointer)) {
+            Log(std::string("hand moves device ") + std::to_string(dev->id) + " t" + std::to_string(time_) + At(pointer) + " ->" + At(to) +
+                (fixedEarlier ? " (fixed before the warp)" : "") +
+                (counts ? " (counts " + std::to_string(travel.X) + "," + std::to_string(travel.Y) + ")" : ""));
+            if (counts) {
                 truthX += travel.X;
                 truthY += travel.Y;
             }

@@ -5,7 +5,8 @@
 // its re-centring, the popup menu, a message box and another application,
 // on monitor layouts with non-zero origins, with the window covering its
 // monitor or smaller than it, and with one to three source devices, stepping
-// or following the hand by position: after each run the camera equals the
+// or following the hand by position, and with moves that X.Org's input
+// thread fixed before a warp and sent after it: after each run the camera equals the
 // look model applied to the hand's travel made while the window held the
 // pointer, the pointer stands at the centre of the window once a stepping
 // device has brought it over the window, and no warp is left waiting.
@@ -138,6 +139,9 @@ RunResult RunOnce(uint32_t seed, int steps)
         if (a < 30) {
             world.HandMove(towardsZero(world.truthX, small(rng), 250), towardsZero(world.truthY, small(rng), 400),
                            device(rng));
+        } else if (a < 32) {
+            world.HandMoveAcrossWarp(towardsZero(world.truthX, small(rng), 250),
+                                     towardsZero(world.truthY, small(rng), 400), device(rng));
         } else if (a < 34) {
             world.HandMove(towardsZero(world.truthX, big(rng), 250), towardsZero(world.truthY, big(rng), 400) / 3,
                            device(rng));

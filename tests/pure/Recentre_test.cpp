@@ -203,6 +203,25 @@ TEST_F(RecentreTest, AWindowSmallerThanItsMonitorIsHeldAtItsOwnCentreAndOnlyWhil
     EXPECT_NEAR(TurnedY(), 6, 1e-9);
 }
 
+// X.Org's input thread fixed a mouse step at the pointer's position before
+// the server did our warp, and sent it after the warp's own event.
+TEST_F(RecentreTest, AStepFixedBeforeAWarpAndSentAfterItCountsFromWhereItBegan)
+{
+    Start();
+    uint32_t time = 300;
+    auto step = [&](TPoint root, double dx, double dy) {
+        NoteRawMotion({6, seq_, ++time, {{true, true}, {dx, dy}}, {{true, true}, {dx, dy}}});
+        Event(K::Motion, seq_, root, true, 6, time);
+    };
+    step({990, 520}, 30, -20);
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    Event(K::Motion, seq_, kCentre, true, 6, ++time);  // the warp's own event
+    step({994, 518}, 4, -2);  // fixed at (990, 520); the pointer stays where it put it
+    step({995, 519}, 1, 1);
+    EXPECT_NEAR(TurnedX(), 30 + 4 + 1, 1e-9);
+    EXPECT_NEAR(TurnedY(), -20 - 2 + 1, 1e-9);
+}
+
 TEST(MoveKinds, ARawReportNamingTheEventsPositionIsAHandFollowingPointer)
 {
     struct Case {
