@@ -75,20 +75,6 @@ bool Unproject(const double (&inv)[16], const double (&clip)[4], double (&out)[3
     return true;
 }
 
-// The axis and outward sign of a face code; false for a code outside 0..5.
-bool FaceNormal(int32_t face, int& axis, double& sign)
-{
-    switch (face) {
-    case fcBottom: axis = 1; sign = -1; return true;
-    case fcTop:    axis = 1; sign = 1;  return true;
-    case fcFront:  axis = 2; sign = 1;  return true;
-    case fcBack:   axis = 2; sign = -1; return true;
-    case fcLeft:   axis = 0; sign = -1; return true;
-    case fcRight:  axis = 0; sign = 1;  return true;
-    default:       return false;
-    }
-}
-
 }  // namespace
 
 bool THiddenFaceTest::LoadFromGL()
@@ -172,11 +158,10 @@ bool THiddenFaceTest::ClosedFor(const TClosedSolid& solid) const
 
 bool THiddenFaceTest::Hidden(const TClosedSolid& solid, int32_t face, const float (&onPlane)[3]) const
 {
-    int axis = 0;
-    double sign = 0;
-    if (!Loaded_ || !FaceNormal(face, axis, sign))
+    TFaceAxes ax;
+    if (!Loaded_ || !FaceAxesOf(face, ax))
         return false;
-    const bool eyeBehind = sign * (Eye_[axis] - onPlane[axis]) < -Margin_;
+    const bool eyeBehind = ax.Sign * (Eye_[ax.Normal] - onPlane[ax.Normal]) < -Margin_;
     return eyeBehind && ClosedFor(solid);
 }
 
@@ -188,19 +173,13 @@ struct TGridAxes {
     double RowBase, TileBase;
 };
 
+// A code outside 0..5 draws nothing; its grid is laid out as a side face's
+// so that the planning need not tell it apart.
 TGridAxes AxesOf(const TFaceGrid& g)
 {
-    const double h = g.Size / 2.0;
-    switch (g.Face) {
-    case fcBottom:
-    case fcTop:
-        return {1, 2, 0, g.T[2] - h, g.T[0]};
-    case fcFront:
-    case fcBack:
-        return {2, 0, 1, g.T[0] - h, g.T[1]};
-    default:
-        return {0, 2, 1, g.T[2] - h, g.T[1]};
-    }
+    TFaceAxes ax{0, 2, 1, 1.0f, true};
+    FaceAxesOf(g.Face, ax);
+    return {ax.Normal, ax.RowAxis, ax.TileAxis, g.T[ax.RowAxis] - g.Size / 2.0, g.T[ax.TileAxis]};
 }
 
 // The face's area: its plane on the normal axis, its extent on the others.

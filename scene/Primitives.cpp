@@ -233,33 +233,34 @@ struct TFaceLayout {
 
 bool LayoutOf(int32_t face, int32_t perRow, float s, TFaceLayout& out)
 {
-    const float h = s / 2.0f;
-    const float back = -s * static_cast<float>(perRow);
-    switch (face) {
-    case fcBottom:
-    case fcTop: {
-        const float ny = face == fcTop ? 1.0f : -1.0f;
-        out = {{h, 0, 0}, {{0, ny, 0}, {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}},
-               {s, 0, 0}, {back, 0, s}};
-        return true;
-    }
-    case fcFront:
-    case fcBack: {
-        const float nz = face == fcFront ? 1.0f : -1.0f;
-        out = {{0, h, 0}, {{0, 0, nz}, {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}},
-               {0, s, 0}, {s, back, 0}};
-        return true;
-    }
-    case fcLeft:
-    case fcRight: {
-        const float nx = face == fcRight ? 1.0f : -1.0f;
-        out = {{0, h, 0}, {{nx, 0, 0}, {{0, -h, -h}, {0, -h, h}, {0, h, h}, {0, h, -h}}},
-               {0, s, 0}, {0, back, s}};
-        return true;
-    }
-    default:
+    TFaceAxes ax;
+    if (!FaceAxesOf(face, ax))
         return false;
+    const float h = s / 2.0f;
+    float start[3] = {}, normal[3] = {}, tileStep[3] = {}, rowStep[3] = {}, corner[4][3] = {};
+    start[ax.TileAxis] = h;
+    normal[ax.Normal] = ax.Sign;
+    tileStep[ax.TileAxis] = s;
+    rowStep[ax.TileAxis] = -s * static_cast<float>(perRow);
+    rowStep[ax.RowAxis] = s;
+    // Round the square from its low corner: (tile, row) offsets in order.
+    const float tileFirst[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    const float rowFirst[4][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
+    for (int k = 0; k < 4; ++k) {
+        const float(&o)[2] = ax.RowFirst ? rowFirst[k] : tileFirst[k];
+        corner[k][ax.TileAxis] = o[0];
+        corner[k][ax.RowAxis] = o[1];
     }
+    auto step = [](const float(&v)[3]) { return TStep{v[0], v[1], v[2]}; };
+    out.Start = step(start);
+    out.TileStep = step(tileStep);
+    out.RowStep = step(rowStep);
+    for (int i = 0; i < 3; ++i) {
+        out.Tile.Normal[i] = normal[i];
+        for (int k = 0; k < 4; ++k)
+            out.Tile.Corner[k][i] = corner[k][i];
+    }
+    return true;
 }
 
 // Nearest whole number, halves to the even neighbour; 0 for NaN, clamped to
@@ -303,6 +304,19 @@ void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const 
 }
 
 }  // namespace
+
+bool FaceAxesOf(int32_t face, TFaceAxes& out)
+{
+    switch (face) {
+    case fcBottom: out = {1, 2, 0, -1.0f, false}; return true;
+    case fcTop:    out = {1, 2, 0, 1.0f, false};  return true;
+    case fcFront:  out = {2, 0, 1, 1.0f, true};   return true;
+    case fcBack:   out = {2, 0, 1, -1.0f, true};  return true;
+    case fcLeft:   out = {0, 2, 1, -1.0f, true};  return true;
+    case fcRight:  out = {0, 2, 1, 1.0f, true};   return true;
+    default:       return false;
+    }
+}
 
 void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
 {

@@ -36,37 +36,21 @@ struct TRect {
     double Lo[3], Hi[3];  // the covered area (Lo == Hi == Plane on Axis)
 };
 
-// Where DrawTiledFace puts a wall's tiles, in model coordinates: the areas of
-// the primitive's table, from the wall's translation t.
+// Where DrawTiledFace puts a wall's tiles, in model coordinates, from the
+// wall's translation t (the layout is checked against the drawn vertices in
+// Primitives_test.cpp).
 TRect RectOf(const TPart& part, const TWall& w)
 {
     const double t[3] = {double(part.X) + w.X, double(part.Y) + w.Y, double(part.Z) + w.Z};
-    const double s = w.Size, h = s / 2, across = w.Rows * s, along = w.PerRow * s;
-    TRect r{};
-    auto span = [&](int axis, double lo, double hi) {
-        r.Lo[axis] = lo;
-        r.Hi[axis] = hi;
-    };
-    switch (w.Face) {
-    case fcBottom:
-    case fcTop:
-        r = {1, w.Face == fcTop ? 1.0 : -1.0, t[1], {}, {}};
-        span(0, t[0], t[0] + along);
-        span(2, t[2] - h, t[2] + across - h);
-        break;
-    case fcFront:
-    case fcBack:
-        r = {2, w.Face == fcFront ? 1.0 : -1.0, t[2], {}, {}};
-        span(0, t[0] - h, t[0] + across - h);
-        span(1, t[1], t[1] + along);
-        break;
-    default:
-        r = {0, w.Face == fcRight ? 1.0 : -1.0, t[0], {}, {}};
-        span(1, t[1], t[1] + along);
-        span(2, t[2] - h, t[2] + across - h);
-        break;
-    }
-    span(r.Axis, r.Plane, r.Plane);
+    TFaceAxes ax;
+    EXPECT_TRUE(FaceAxesOf(w.Face, ax));
+    const double s = w.Size;
+    TRect r{ax.Normal, ax.Sign, t[ax.Normal], {}, {}};
+    r.Lo[ax.Normal] = r.Hi[ax.Normal] = t[ax.Normal];
+    r.Lo[ax.TileAxis] = t[ax.TileAxis];
+    r.Hi[ax.TileAxis] = t[ax.TileAxis] + w.PerRow * s;
+    r.Lo[ax.RowAxis] = t[ax.RowAxis] - s / 2;
+    r.Hi[ax.RowAxis] = t[ax.RowAxis] + w.Rows * s - s / 2;
     return r;
 }
 
