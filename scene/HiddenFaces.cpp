@@ -10,8 +10,13 @@
 //
 // Why a margin: an eye on or next to a face's plane, on a box's side, or a
 // near plane that grazes a box, is a case where the answer could hang on
-// rounding; those cases simply draw. The margin, 1e-5 of the coordinates
-// involved, is far beyond the single-precision rounding of GL's transforms.
+// rounding; those cases simply draw. GL transforms single-precision
+// vertices, whose rounding is 6e-8 of their size; the margin, 1e-5 of the
+// coordinates involved, is over a hundred times that. The coordinates are
+// the eye's and the near plane's, and the boxes' own (up to some 64 units
+// across in a model), hence the 64. How far off a plane the eye must be for
+// the rasterizer's snapping is another matter, with its own rule
+// (HiddenFaces.h).
 #include "scene/HiddenFaces.h"
 
 #include <GL/gl.h>
@@ -80,11 +85,12 @@ bool Unproject(const double (&inv)[16], const double (&clip)[4], double (&out)[3
 bool THiddenFaceTest::LoadFromGL()
 {
     Loaded_ = false;
-    if (!TileSkipping.On)
+    if (!TileSkipping.On || glIsEnabled(GL_POLYGON_SMOOTH))
         return false;
-    GLint list = 0;
+    GLint list = 0, depthBits = 0;
     glGetIntegerv(GL_LIST_INDEX, &list);
-    if (list != 0)
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    if (list != 0 || depthBits < kDepthBitsNeeded)
         return false;
     double m[16];
     ReadClipMatrix(m);
@@ -131,7 +137,7 @@ bool THiddenFaceTest::LoadMatrix(const double m[16], int viewportWidth, int view
     if (viewportWidth <= 0 || viewportHeight <= 0 || !(centre > 0))
         return false;
     PixelAngle_ = std::max(std::sqrt(width) / viewportWidth, std::sqrt(height) / viewportHeight) / std::sqrt(centre);
-    // 64 stands for the size of the models whose boxes are tested.
+    // 64: the size of the models whose boxes are tested (see the file header).
     Margin_ = kRelativeMargin * (64 + largest);
     Loaded_ = true;
     return true;
@@ -295,7 +301,11 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
     // along the normal axis (their rays reach the plane beyond them).
     double t0 = 0, t1 = 1;
     const double a = (seg.A[ax.Normal] - e[ax.Normal]) / side, b = (seg.B[ax.Normal] - e[ax.Normal]) / side;
-    // The fraction f(t) = a + (b - a) t must lie in [1e-6, 1].
+    // The fraction f(t) = a + (b - a) t must lie in [kLeast, 1]: a point at a
+    // smaller fraction projects more than a million times its distance from
+    // the eye away, out beyond the far plane, unless the eye is within a
+    // thousandth of the seam and so within the margin of the solid's boxes.
+    constexpr double kLeast = 1e-6;
     auto clip = [&](double lo, double hi) {
         const double d = b - a;
         if (d == 0)
@@ -307,7 +317,7 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
         t1 = std::min(t1, v);
         return t0 <= t1;
     };
-    if (!clip(1e-6, 1))
+    if (!clip(kLeast, 1))
         return;
     double p[2][3], farthest = 0;
     for (int k = 0; k < 2; ++k) {
@@ -320,7 +330,13 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
         }
         farthest = std::max(farthest, std::sqrt(dist));
     }
-    const double d = farthest * test.PixelAngle() + 1e-3;
+    // A ray within the crack's width of the seam meets the plane within
+    // that angle times the distance, stretched by the slant: the sine of the
+    // angle between the ray and the plane is at least |side| / farthest. The
+    // 1e-3 covers the single-precision rounding of the tiles' corners (their
+    // sums reach a few hundred units at most).
+    const double width = (1 + kSnapPixels) * test.PixelAngle();
+    const double d = farthest * width * std::max(1.0, farthest / std::fabs(side)) + 1e-3;
     // Tiles whose box, widened by d, meets the projected segment: those in
     // its widened bounding box on whose corners the segment's line changes sign.
     const int u = ax.RowAxis, v = ax.TileAxis;
@@ -377,6 +393,35 @@ bool OnBoundary(const TFaceGrid& g, const TClosedSolid& solid)
     return false;
 }
 
+// Keeps the tiles of a hidden face that the rasterizer's snapping could
+// bring out from behind the edge it shares with a drawn face: those farther
+// from the eye than sqrt(h kRimDistance / (kSnapPixels pixel angle)), with h
+// the eye's height over the face's plane (the snapping rule of the header).
+void KeepSlivers(const TFaceGrid& hidden, const THiddenFaceTest& test, TTileMask& mask)
+{
+    const TGridAxes ax = AxesOf(hidden);
+    const double (&e)[3] = test.Eye();
+    const double h = std::fabs(e[ax.Normal] - hidden.T[ax.Normal]);
+    const double limit2 = h * kRimDistance / (kSnapPixels * test.PixelAngle());
+    const double s = hidden.Size;
+    // The farthest corner of a tile: on each axis, the tile's end farther from the eye.
+    auto far2 = [&](double lo, double hi, double at) {
+        const double d = std::max(std::fabs(lo - at), std::fabs(hi - at));
+        return d * d;
+    };
+    const double normal2 = h * h;
+    for (int32_t r = 0; r < mask.Rows; ++r) {
+        const double u0 = ax.RowBase + r * s;
+        const double rowFar2 = normal2 + far2(u0, u0 + s, e[ax.RowAxis]);
+        for (int32_t c = 0; c < mask.PerRow; ++c) {
+            uint8_t& tile = mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c];
+            const double v0 = ax.TileBase + c * s;
+            if (tile && rowFar2 + far2(v0, v0 + s, e[ax.TileAxis]) > limit2)
+                tile = 0;
+        }
+    }
+}
+
 }  // namespace
 
 THiddenModel::THiddenModel(std::span<const TModelFace> faces) : Faces_(faces.begin(), faces.end())
@@ -426,6 +471,7 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
             continue;
         TTileMask& mask = masks[i];
         mask = AllHidden(Faces_[i].Grid);
+        KeepSlivers(Faces_[i].Grid, test, mask);
         for (const TRim& rim : Rims_[i])
             if (!hidden[static_cast<size_t>(rim.Drawn)])
                 for (int32_t r = rim.R0; r <= rim.R1; ++r)

@@ -7,7 +7,9 @@
 //    left out as hidden (counted exactly where the count follows plainly
 //    from the view), and the same pixels as the literal drawing.
 // (The seeded random views of the whole scene are in FrameIdentity_test.cpp.)
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
@@ -269,6 +271,43 @@ TEST_F(HiddenFaceViewTest, NothingIsHiddenWhileADisplayListIsCompiled)
     EXPECT_GT(WithSkipping(true, [&] { DrawCase(c); }).Hidden, 0) << "the same view hides outside a list";
 }
 
+// The rim is some 80 depth steps at the far plane with 24 bits and less than
+// one with 16: with too few bits nothing may be left out.
+TEST_F(HiddenFaceViewTest, FacesAreLeftOutOnlyWithTheDepthBitsTheRimNeeds)
+{
+    struct TDepthCase {
+        GLenum Format;
+        GLint Bits;
+        bool MayHide;
+    };
+    const TDepthCase cases[] = {
+        {GL_DEPTH_COMPONENT16, 16, false},
+        {GL_DEPTH_COMPONENT24, 24, true},
+    };
+    EnterLitStartState();
+    for (const TDepthCase& c : cases) {
+        SCOPED_TRACE(c.Bits);
+        GLuint fbo = 0, buffers[2] = {};
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, c.Format, kW, kH);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        GLint bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        EXPECT_EQ(bits, c.Bits);
+        const TLeftOut out = WithSkipping(true, [&] { DrawCase(kViewCases[0]); });
+        EXPECT_EQ(out.Hidden > 0, c.MayHide) << out.Hidden << " tiles left out as hidden";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, buffers);
+        glDeleteFramebuffers(1, &fbo);
+    }
+}
 
 TEST_F(HiddenFaceViewTest, TheEyeIsFoundFromTheMatricesAlone)
 {
