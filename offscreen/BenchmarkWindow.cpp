@@ -95,6 +95,7 @@ private:
             frame_ = 0;
             if (++leg_ == legs_.size()) {
                 report_.Complete = true;
+                ReadTileCounts(report_);
                 form_.close();
                 return;
             }
@@ -113,6 +114,7 @@ private:
         report_.Width = size.width();
         report_.Height = size.height();
         report_.Legs.push_back({legs_[0].From, legs_[0].To, {}});
+        StartCountingTiles();
         form_.SetMonitorVisible(0, true);  // the status bar carries the progress
     }
 
