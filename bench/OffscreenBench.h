@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The offscreen frame benchmark on a headless Mesa context, full scene with
 // the street lamps lit:
-//  - along the camera path, per view: the literal frame in immediate mode
-//    (no tile skipping), the same calls compiled once into a display list
-//    and replayed (the practical lower bound of the literal call sequence on
-//    a software rasterizer), and the program's own frame with tile skipping;
+//  - along the camera path, per view: the literal frame (no tile
+//    skipping), the same calls compiled once into a display list and
+//    replayed (the practical lower bound of the literal call sequence on a
+//    software rasterizer), and the program's own frame with tile skipping;
 //  - the fragments per pixel that the literal and the program's frame
 //    rasterize, and how many of them pass the depth test, and the program's
 //    frame at 16x9 pixels, where next to nothing is rasterized;

@@ -13,10 +13,11 @@
 // finer than the rasterizer's sub-pixel grid. Views found to differ there
 // once are kept as fixed cases, with the camera path, at full size.
 //
-// Why immediate mode on both sides: the skipping frame only exists in
-// immediate mode (nothing is left out while a display list is compiled), and
-// the literal frame in immediate mode renders the same pixels every time
-// (the path test checks that after different amounts of earlier drawing);
+// Why both frames are drawn directly, not from a display list: the skipping
+// frame only exists outside a list (nothing is left out while a display
+// list is compiled), and the literal frame drawn directly renders the same
+// pixels every time (the path test checks that after different amounts of
+// earlier drawing);
 // where a difference shows, the literal frame is rendered again to tell a
 // fault of the skipping from an unstable literal frame.
 #include <GL/gl.h>
