@@ -351,10 +351,10 @@ TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
 }
 
 // The view's one model under the frame's matrices and lights.
-TPicture RenderModel(const TView& v, bool skipping, TLeftOut* leftOut)
+TPicture RenderModel(const TView& v, int width, int height, bool skipping, TLeftOut* leftOut)
 {
     const TLeftOut out = WithSkipping(skipping, [&] {
-        EXPECT_TRUE(SetupFrameMatrices(kW, kH, CameraOf(v)));
+        EXPECT_TRUE(SetupFrameMatrices(width, height, CameraOf(v)));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         UploadLights();
         if (v.Only == kKioskOnly)
@@ -364,35 +364,40 @@ TPicture RenderModel(const TView& v, bool skipping, TLeftOut* leftOut)
     });
     *leftOut = out;
     glFinish();
-    return ReadPicture(kW, kH);
+    return ReadPicture(width, height);
 }
 
-constexpr int kBandCases = 4000;
-constexpr uint64_t kFirstBandSeed = 20261217000;
-
-TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromEyesBesideAFacePlane)
+// `cases` band views from firstSeed on, at width x height.
+void CheckBand(int width, int height, int cases, uint64_t firstSeed)
 {
     EnterLitStartState();
     int failures = 0, viewsHiding = 0, smoothHiding = 0;
-    for (int n = 0; n < kBandCases && failures < 10; ++n) {
-        const uint64_t seed = kFirstBandSeed + static_cast<uint64_t>(n);
+    for (int n = 0; n < cases && failures < 10; ++n) {
+        const uint64_t seed = firstSeed + static_cast<uint64_t>(n);
         const TView v = MakeBandView(seed, n);
         SetPolygonAndLineSmoothing(v.Smooth);
         TLeftOut out, none;
-        const TPicture literal = RenderModel(v, false, &none);
-        const TPicture skipping = RenderModel(v, true, &out);
+        const TPicture literal = RenderModel(v, width, height, false, &none);
+        const TPicture skipping = RenderModel(v, width, height, true, &out);
         viewsHiding += out.Hidden > 0;
         smoothHiding += v.Smooth && out.Hidden > 0;
         const TPictureDifference d = ComparePictures(skipping, literal);
         if (d.Pixels == 0)
             continue;
         ++failures;
-        ADD_FAILURE() << Name(v, seed) << ": " << out.Hidden << " hidden tiles left out; "
-                      << Describe(skipping, literal, d);
+        ADD_FAILURE() << Name(v, seed) << " at " << width << "x" << height << ": " << out.Hidden
+                      << " hidden tiles left out; " << Describe(skipping, literal, d);
     }
     SetPolygonAndLineSmoothing(false);
-    EXPECT_GT(viewsHiding, kBandCases / 4) << "the band views must exercise the hiding";
+    EXPECT_GT(viewsHiding, cases / 4) << "the band views must exercise the hiding";
     EXPECT_EQ(smoothHiding, 0) << "with smoothing on, no face may be left out as hidden";
+}
+
+// A view of the band is made from its seed and its number (which picks the
+// kind of face, near or far, and smoothing).
+TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromEyesBesideAFacePlane)
+{
+    CheckBand(kW, kH, 4000, 20261217000);
 }
 
 // Full size, where a pixel is smallest.
@@ -427,6 +432,14 @@ TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromView
         const TPictureDifference d = ComparePictures(skipping, literal);
         EXPECT_EQ(d.Pixels, 0) << Describe(skipping, literal, d);
     }
+}
+
+// The long sweep, too slow for every run of the suite: run it before a change
+// to what is left out goes in, with
+//   gl_tests --gtest_also_run_disabled_tests --gtest_filter='*LongSweep*'
+TEST_F(FullSizeFrameIdentityTest, DISABLED_LongSweepOfEyesBesideAFacePlane)
+{
+    CheckBand(kFullW, kFullH, 20000, 20261218000);
 }
 
 TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitAlongTheCameraPath)
