@@ -303,9 +303,22 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
     const double a = (seg.A[ax.Normal] - e[ax.Normal]) / side, b = (seg.B[ax.Normal] - e[ax.Normal]) / side;
     // The fraction f(t) = a + (b - a) t must lie in [kLeast, 1]: a point at a
     // smaller fraction projects more than a million times its distance from
-    // the eye away, out beyond the far plane, unless the eye is within a
-    // thousandth of the seam and so within the margin of the solid's boxes.
-    constexpr double kLeast = 1e-6;
+    // the eye away, so more than 1000 units, beyond the far plane, for an
+    // eye at least kNear from the seam. A nearer eye keeps every tile.
+    constexpr double kLeast = 1e-6, kNear = 1e-3;
+    double along = 0, length2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        along += (e[i] - seg.A[i]) * (seg.B[i] - seg.A[i]);
+        length2 += (seg.B[i] - seg.A[i]) * (seg.B[i] - seg.A[i]);
+    }
+    const double at = length2 > 0 ? std::clamp(along / length2, 0.0, 1.0) : 0;
+    double near2 = 0;
+    for (int i = 0; i < 3; ++i)
+        near2 += std::pow(seg.A[i] + (seg.B[i] - seg.A[i]) * at - e[i], 2);
+    if (near2 < kNear * kNear) {
+        std::fill(mask.Hidden.begin(), mask.Hidden.end(), uint8_t{0});
+        return;
+    }
     auto clip = [&](double lo, double hi) {
         const double d = b - a;
         if (d == 0)
