@@ -162,6 +162,15 @@ bool THiddenFaceTest::ClosedFor(const TClosedSolid& solid) const
     return !solid.OpenBelow || Eye_[1] > floor + m;
 }
 
+double THiddenFaceTest::HeightBehind(int32_t face, const float (&onPlane)[3]) const
+{
+    TFaceAxes ax;
+    if (!Loaded_ || !FaceAxesOf(face, ax))
+        return 0;
+    const double outward = ax.Sign * (Eye_[ax.Normal] - onPlane[ax.Normal]);
+    return outward > Margin_ ? -1 : std::max(0.0, -outward);
+}
+
 bool THiddenFaceTest::Hidden(const TClosedSolid& solid, int32_t face, const float (&onPlane)[3]) const
 {
     TFaceAxes ax;
@@ -407,14 +416,14 @@ bool OnBoundary(const TFaceGrid& g, const TClosedSolid& solid)
 }
 
 // Keeps the tiles of a hidden face that the rasterizer's snapping could
-// bring out from behind the edge it shares with a drawn face: those farther
-// from the eye than sqrt(h kRimDistance / (kSnapPixels pixel angle)), with h
-// the eye's height over the face's plane (the snapping rule of the header).
-void KeepSlivers(const TFaceGrid& hidden, const THiddenFaceTest& test, TTileMask& mask)
+// bring out from behind the solid's outline: those farther from the eye
+// than sqrt(h kRimDistance / (kSnapPixels pixel angle)), with h the least
+// height of the eye over a plane of the solid's faces turned away from it
+// (the snapping rule of the header).
+void KeepSlivers(const TFaceGrid& hidden, const THiddenFaceTest& test, double h, TTileMask& mask)
 {
     const TGridAxes ax = AxesOf(hidden);
     const double (&e)[3] = test.Eye();
-    const double h = std::fabs(e[ax.Normal] - hidden.T[ax.Normal]);
     const double limit2 = h * kRimDistance / (kSnapPixels * test.PixelAngle());
     const double s = hidden.Size;
     // The farthest corner of a tile: on each axis, the tile's end farther from the eye.
@@ -422,7 +431,7 @@ void KeepSlivers(const TFaceGrid& hidden, const THiddenFaceTest& test, TTileMask
         const double d = std::max(std::fabs(lo - at), std::fabs(hi - at));
         return d * d;
     };
-    const double normal2 = h * h;
+    const double normal2 = std::pow(e[ax.Normal] - hidden.T[ax.Normal], 2);
     for (int32_t r = 0; r < mask.Rows; ++r) {
         const double u0 = ax.RowBase + r * s;
         const double rowFar2 = normal2 + far2(u0, u0 + s, e[ax.RowAxis]);
@@ -478,13 +487,30 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
     const size_t n = Faces_.size();
     for (size_t i = 0; i < n; ++i)
         hidden[i] = test.Hidden(*Faces_[i].Solid, Faces_[i].Grid.Face, Faces_[i].Grid.T);
+    // Snapping: per solid, the least height of the eye behind one of its
+    // faces' planes, or over its open bottom.
+    auto leastHeight = [&](const TClosedSolid* solid) {
+        double least = INFINITY;
+        for (const TModelFace& f : Faces_) {
+            const double h = f.Solid == solid ? test.HeightBehind(f.Grid.Face, f.Grid.T) : -1;
+            if (h >= 0)
+                least = std::min(least, h);
+        }
+        if (solid->OpenBelow) {
+            double floor = INFINITY;
+            for (const TBox& b : solid->Boxes)
+                floor = std::min(floor, static_cast<double>(b.Lo[1]));
+            least = std::min(least, std::max(0.0, test.Eye()[1] - floor));
+        }
+        return least;
+    };
     // The rim: tiles near a drawn face stay.
     for (size_t i = 0; i < n; ++i) {
         if (!hidden[i])
             continue;
         TTileMask& mask = masks[i];
         mask = AllHidden(Faces_[i].Grid);
-        KeepSlivers(Faces_[i].Grid, test, mask);
+        KeepSlivers(Faces_[i].Grid, test, leastHeight(Faces_[i].Solid), mask);
         for (const TRim& rim : Rims_[i])
             if (!hidden[static_cast<size_t>(rim.Drawn)])
                 for (int32_t r = rim.R0; r <= rim.R1; ++r)

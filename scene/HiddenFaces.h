@@ -35,13 +35,20 @@
 //    grid; a conforming one keeps at least 4 sub-pixel bits, so a vertex
 //    moves by less than sqrt(2)/16 of a pixel, a face's edge as much, and a
 //    hidden tile and the drawn faces in front of it can part by twice that,
-//    under kSnapPixels. A tile of a hidden face seen from an eye at height h
-//    over its plane, at most D from the eye, lies at least
-//    kRimDistance h / D^2 radians inside the edge it shares with a drawn face
-//    (the ray to it meets the plane at an angle whose sine is h / D), so it
-//    goes only where that angle is at least kSnapPixels pixels: an eye a
-//    few thousandths off a roof's plane sees the roof as a sliver finer than
-//    the grid, and those tiles stay.
+//    under kSnapPixels. A hidden tile P is safe when its projection lies at
+//    least that far inside the solid's outline, whose edges are the folds
+//    between faces turned to the eye and faces turned away. If P's ray
+//    passes within an angle a of a fold on a face G turned away, at a point
+//    L1 from the eye, and goes on L2 >= kRimDistance to P (the rim keeps P
+//    that far from every drawn face), then the eye's height over G's plane
+//    is at most a L1 (L1 + L2) / L2 <= a |P - eye|^2 / kRimDistance (the
+//    ray's height over that plane is linear along it, and not negative at
+//    the eye nor at P). So with h the least height of the eye over the
+//    plane of any face of the solid turned away from it (or over its open
+//    bottom), P goes only when |P - eye|^2 < h kRimDistance / (kSnapPixels
+//    pixel angle): an eye a few thousandths off a roof's or a wall's plane
+//    sees the face as a sliver finer than the grid, and tiles behind its
+//    edge stay.
 //  - The cracks. Two faces drawn under different matrices (each face has
 //    its own translation) meet at corners that GL transforms with different
 //    rounding and snapping, and where T-junctions meet no corners at all;
@@ -132,6 +139,11 @@ public:
     // True when the eye is strictly outside the solid, the solid is closed
     // for it, and the near plane's visible part keeps clear of it.
     bool ClosedFor(const TClosedSolid& solid) const;
+
+    // The eye's height on the inner side of the plane of a face with code
+    // `face` through `onPlane`: 0 within the margin of the plane, negative
+    // when the eye is clearly on the outer side (the face is turned to it).
+    double HeightBehind(int32_t face, const float (&onPlane)[3]) const;
 
     const double (&Eye() const)[3] { return Eye_; }
     // The angle one pixel spans at the centre of the view, in radians.
