@@ -95,7 +95,6 @@ private:
             frame_ = 0;
             if (++leg_ == legs_.size()) {
                 report_.Complete = true;
-                ReadTileCounts(report_);
                 form_.close();
                 return;
             }
@@ -176,6 +175,8 @@ int RunWindowBenchmark(const TBenchmarkOptions& o)
         QApplication::exec();
         report = flight.Report();
     }
+    // Counted over every frame of the flight, the leg under way included.
+    ReadTileCounts(report);
     // Stopped early: the legs done so far, without the one under way.
     if (!report.Complete && !report.Legs.empty() &&
         static_cast<int>(report.Legs.back().FrameMs.size()) < o.FramesPerLeg)
