@@ -11,7 +11,8 @@
 // face and hundreds of units away, looking at one of its edges; one view in
 // eight with polygon smoothing on. There a face seen edge-on is a sliver
 // finer than the rasterizer's sub-pixel grid. Views found to differ there
-// once are kept as fixed cases, with the camera path, at full size.
+// once are kept as fixed cases, with the camera path, at full size. Eyes up
+// to 150 high and far outside the street look at a building or the kiosk.
 //
 // Why both frames are drawn directly, not from a display list: the skipping
 // frame only exists outside a list (nothing is left out while a display
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -324,13 +326,15 @@ TView MakeBandView(uint64_t seed, int n)
     return v;
 }
 
-TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
+// Whole frames from `cases` views made by make(seed, number), seeds from
+// firstSeed on; returns how many of them left out hidden tiles.
+int CheckWholeFrames(int cases, uint64_t firstSeed, const std::function<TView(uint64_t, int)>& make)
 {
     EnterLitStartState();
     int failures = 0, viewsHiding = 0;
-    for (int n = 0; n < kCases && failures < 10; ++n) {
-        const uint64_t seed = kFirstSeed + static_cast<uint64_t>(n);
-        const TView v = MakeView(seed, n);
+    for (int n = 0; n < cases && failures < 10; ++n) {
+        const uint64_t seed = firstSeed + static_cast<uint64_t>(n);
+        const TView v = make(seed, n);
         SceneToggles = v.Groups;
         const TCamera cam = CameraOf(v);
         TLeftOut out;
@@ -347,7 +351,44 @@ TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
                       << (stable ? "" : " (the literal frame itself differs between renderings here)");
     }
     SceneToggles = {1, 1, 1, 1};
-    EXPECT_GT(viewsHiding, kCases / 3) << "the random views must exercise the hiding";
+    return viewsHiding;
+}
+
+TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
+{
+    EXPECT_GT(CheckWholeFrames(kCases, kFirstSeed, MakeView), kCases / 3)
+        << "the random views must exercise the hiding";
+}
+
+// An eye anywhere up to 150 high and far outside the street, looking at a
+// random building or (one view in four) at the kiosk.
+TView MakeWideView(uint64_t seed)
+{
+    TRandom r(seed);
+    TView v{};
+    v.Eye[0] = r.U(-400, 400), v.Eye[1] = r.U(0.5, 150), v.Eye[2] = r.U(-450, 400);
+    double target[3];
+    if (r.I(4) == 0) {
+        v.Kind = "aimed at the kiosk";
+        target[0] = r.U(-21, -13), target[1] = r.U(0.5, 6.5), target[2] = r.U(-51, -43);
+    } else {
+        const int b = r.I(kBuildingCount);
+        v.Kind = "aimed at building " + std::to_string(b + 1);
+        const double model[3] = {r.U(-1, 41), r.U(0, 56), r.U(-15, 1)};
+        Place(b, model, target);
+    }
+    Aim(r, v, target, 5);
+    v.Groups = {1, 1, 1, 1};
+    return v;
+}
+
+TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromHighAndFarEyes)
+{
+    constexpr int kWideCases = 150;
+    // Far off, the snapping rule keeps most faces: a third of the views hide some.
+    EXPECT_GT(CheckWholeFrames(kWideCases, 20261219000, [](uint64_t seed, int) { return MakeWideView(seed); }),
+              kWideCases / 5)
+        << "the views must exercise the hiding";
 }
 
 // The view's one model under the frame's matrices and lights.
