@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "scene/TileVisibility.h"
@@ -75,7 +76,21 @@ struct TTileShape {
 // lit once instead of up to four times. (Within a face the steps are
 // dyadic and the sums exact, so neighbours' corners do agree; where they do
 // not, a corner gets a vertex of its own.) Each tile keeps its own corner
-// order, so each quad is split along the same diagonal.
+// order.
+//
+// Why the triangles are spelt out: the driver splits a quad of a vertex
+// array along another diagonal than an immediate-mode quad, which moved
+// depths and colours along the diagonals by a step and decided some
+// z-fights the other way. So in render mode each tile goes as the two
+// triangles an immediate-mode quad gives on Mesa: (0, 1, 2), (0, 2, 3) in a
+// draw with nothing to clip, (0, 1, 3), (1, 2, 3) in one it clips (which is
+// why such runs are drawn apart, see TGridDrawer); in feedback and selection
+// modes and while a display list is compiled, quads go as quads and the
+// driver splits them as it always has.
+// How a batch's quads reach GL: as quads that the driver splits itself, or
+// as the two triangles of the diagonal named.
+enum class TSplit { Quad, FirstDiagonal, SecondDiagonal };
+
 class TTileBatch {
 public:
     void Start(const TTileShape& tile, const TStep& tileStep, const TStep& rowStep, int64_t rows, int64_t perRow)
@@ -101,28 +116,38 @@ public:
         Slot_.assign(points < kMaxSlots ? points : 0, -1);
     }
 
-    void Add(const TOffset& o, int64_t r, int64_t c)
+    // Tile c of row r at offset o; the tiles of one run share a split.
+    void Add(const TOffset& o, int64_t r, int64_t c, TSplit split)
     {
+        GLuint q[4];
         for (int k = 0; k < 4; ++k) {
             const float* d = Tile_->Corner[k];
             const float v[3] = {o.X + d[0], o.Y + d[1], o.Z + d[2]};
             const size_t slot = static_cast<size_t>(r + Dr_[k]) * static_cast<size_t>(PerRow_ + 1) +
                                 static_cast<size_t>(c + Dc_[k]);
-            int32_t& shared = slot < Slot_.size() ? Slot_[slot] : Unshared_;
+            int32_t unshared = -1;
+            int32_t& shared = slot < Slot_.size() ? Slot_[slot] : unshared;
             if (shared >= 0 && std::memcmp(&Verts_[static_cast<size_t>(shared) * 3], v, sizeof v) == 0) {
-                Idx_.push_back(static_cast<GLuint>(shared));
+                q[k] = static_cast<GLuint>(shared);
                 continue;
             }
             const auto index = static_cast<int32_t>(Verts_.size() / 3);
             Verts_.insert(Verts_.end(), v, v + 3);
             if (shared < 0)
                 shared = index;
-            Unshared_ = -1;
-            Idx_.push_back(static_cast<GLuint>(index));
+            q[k] = static_cast<GLuint>(index);
         }
+        static constexpr int kQuad[4] = {0, 1, 2, 3};
+        static constexpr int kFirst[6] = {0, 1, 2, 0, 2, 3}, kSecond[6] = {0, 1, 3, 1, 2, 3};
+        const std::span<const int> order = split == TSplit::Quad ? std::span<const int>(kQuad)
+                                           : split == TSplit::FirstDiagonal ? std::span<const int>(kFirst)
+                                                                            : std::span<const int>(kSecond);
+        for (int k : order)
+            Idx_.push_back(q[k]);
+        Mode_ = split == TSplit::Quad ? GL_QUADS : GL_TRIANGLES;
     }
 
-    // Draws the quads added since the last flush as one draw.
+    // Draws the tiles added since the last flush as one draw.
     void Flush()
     {
         if (Idx_.empty())
@@ -130,7 +155,7 @@ public:
         glNormal3f(Tile_->Normal[0], Tile_->Normal[1], Tile_->Normal[2]);
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, Verts_.data());
-        glDrawElements(GL_QUADS, static_cast<GLsizei>(Idx_.size()), GL_UNSIGNED_INT, Idx_.data());
+        glDrawElements(Mode_, static_cast<GLsizei>(Idx_.size()), GL_UNSIGNED_INT, Idx_.data());
         glDisableClientState(GL_VERTEX_ARRAY);
         Idx_.clear();
     }
@@ -143,7 +168,7 @@ private:
     std::vector<float> Verts_;
     std::vector<GLuint> Idx_;
     std::vector<int32_t> Slot_;  // the vertex at each grid point, -1 before the first
-    int32_t Unshared_ = -1;
+    GLenum Mode_ = GL_QUADS;
 };
 
 // Draws the tiles of one grid, leaving out those that cannot produce a pixel
@@ -179,9 +204,11 @@ public:
         // While a display list is compiled the matrix calls are recorded, not
         // applied, so the current matrices say nothing about the tiles: the
         // list gets every tile, in one run.
-        GLint list = 0;
+        GLint list = 0, mode = 0;
         glGetIntegerv(GL_LIST_INDEX, &list);
+        glGetIntegerv(GL_RENDER_MODE, &mode);
         Active_ = rows > 0 && perRow > 0 && list == 0;
+        Spelt_ = mode == GL_RENDER;
         if (!Active_)
             return;
         Volume_.LoadFromGL();
@@ -230,7 +257,7 @@ public:
     void Tile(const TOffset& o, int64_t row, int64_t col)
     {
         if (!Active_) {
-            Batch().Add(o, row, col);
+            Batch().Add(o, row, col, TSplit::Quad);
             return;
         }
         if (Row_ == TClipClass::Outside && TileSkipping.On)
@@ -246,7 +273,9 @@ public:
             Batch().Flush();  // a draw of its own: see the class comment
         Drawn_ = true;
         Run_ = run;
-        Batch().Add(o, row, col);
+        Batch().Add(o, row, col, !Spelt_ ? TSplit::Quad
+                                 : run == TClipClass::Inside ? TSplit::FirstDiagonal
+                                                             : TSplit::SecondDiagonal);
     }
 
     // Draws what is still pending; call once after the last tile.
@@ -302,6 +331,7 @@ private:
     TClipVolume Volume_;
     double ShapeLo_[3] = {}, ShapeHi_[3] = {};
     bool Active_ = false;
+    bool Spelt_ = false;  // the triangles spelt out (see the class comment)
     TClipClass Grid_ = TClipClass::Crossing;
     TClipClass Row_ = TClipClass::Crossing;
     bool Drawn_ = false;                   // a tile of this grid has been emitted
