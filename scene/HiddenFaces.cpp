@@ -162,13 +162,15 @@ bool THiddenFaceTest::ClosedFor(const TClosedSolid& solid) const
     return !solid.OpenBelow || Eye_[1] > floor + m;
 }
 
-double THiddenFaceTest::HeightBehind(int32_t face, const float (&onPlane)[3]) const
+double THiddenFaceTest::LeastHeightBehind(const TClosedSolid& solid) const
 {
-    TFaceAxes ax;
-    if (!Loaded_ || !FaceAxesOf(face, ax))
-        return 0;
-    const double outward = ax.Sign * (Eye_[ax.Normal] - onPlane[ax.Normal]);
-    return outward > Margin_ ? -1 : std::max(0.0, -outward);
+    double least = INFINITY;
+    for (const TBox& b : solid.Boxes)
+        for (int axis = 0; axis < 3; ++axis)
+            for (const double outward : {Eye_[axis] - b.Hi[axis], b.Lo[axis] - Eye_[axis]})
+                if (!(outward > Margin_))
+                    least = std::min(least, std::max(0.0, -outward));
+    return least;
 }
 
 bool THiddenFaceTest::Hidden(const TClosedSolid& solid, int32_t face, const float (&onPlane)[3]) const
@@ -418,7 +420,7 @@ bool OnBoundary(const TFaceGrid& g, const TClosedSolid& solid)
 // Keeps the tiles of a hidden face that the rasterizer's snapping could
 // bring out from behind the solid's outline: those farther from the eye
 // than sqrt(h kRimDistance / (kSnapPixels pixel angle)), with h the least
-// height of the eye over a plane of the solid's faces turned away from it
+// height of the eye over a plane of the solid's sides turned away from it
 // (the snapping rule of the header).
 void KeepSlivers(const TFaceGrid& hidden, const THiddenFaceTest& test, double h, TTileMask& mask)
 {
@@ -487,45 +489,47 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
     const size_t n = Faces_.size();
     for (size_t i = 0; i < n; ++i)
         hidden[i] = test.Hidden(*Faces_[i].Solid, Faces_[i].Grid.Face, Faces_[i].Grid.T);
-    // Snapping: per solid, the least height of the eye behind one of its
-    // faces' planes, or over its open bottom.
-    auto leastHeight = [&](const TClosedSolid* solid) {
-        double least = INFINITY;
-        for (const TModelFace& f : Faces_) {
-            const double h = f.Solid == solid ? test.HeightBehind(f.Grid.Face, f.Grid.T) : -1;
-            if (h >= 0)
-                least = std::min(least, h);
+    // Snapping: tiles too far for the eye's height behind the solid's sides stay.
+    for (size_t i = 0; i < n; ++i)
+        if (hidden[i]) {
+            masks[i] = AllHidden(Faces_[i].Grid);
+            KeepSlivers(Faces_[i].Grid, test, test.LeastHeightBehind(*Faces_[i].Solid), masks[i]);
         }
-        if (solid->OpenBelow) {
-            double floor = INFINITY;
-            for (const TBox& b : solid->Boxes)
-                floor = std::min(floor, static_cast<double>(b.Lo[1]));
-            least = std::min(least, std::max(0.0, test.Eye()[1] - floor));
-        }
-        return least;
+    // A face is drawn, for its neighbours, when any tile of it is: a hidden
+    // face whose tiles stay (for snapping, the rim or a crack) is drawn too.
+    std::vector<bool> drawn(n);
+    auto anyDrawn = [&](size_t i) {
+        return !hidden[i] || std::find(masks[i].Hidden.begin(), masks[i].Hidden.end(), uint8_t{0}) !=
+                                 masks[i].Hidden.end();
     };
-    // The rim: tiles near a drawn face stay.
-    for (size_t i = 0; i < n; ++i) {
-        if (!hidden[i])
-            continue;
-        TTileMask& mask = masks[i];
-        mask = AllHidden(Faces_[i].Grid);
-        KeepSlivers(Faces_[i].Grid, test, leastHeight(Faces_[i].Solid), mask);
-        for (const TRim& rim : Rims_[i])
-            if (!hidden[static_cast<size_t>(rim.Drawn)])
-                for (int32_t r = rim.R0; r <= rim.R1; ++r)
-                    for (int32_t c = rim.C0; c <= rim.C1; ++c)
-                        mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] = 0;
-    }
-    // The cracks: a seam between two drawn faces is open; what a ray through
-    // it meets first lies on the boundary of the solids it bounds.
-    for (const TSeam& seam : Seams_) {
-        if (hidden[static_cast<size_t>(seam.First)] || hidden[static_cast<size_t>(seam.Second)])
-            continue;
-        const TSegment side{{seam.A[0], seam.A[1], seam.A[2]}, {seam.B[0], seam.B[1], seam.B[2]}};
-        for (int i : seam.Behind)
-            if (hidden[static_cast<size_t>(i)])
-                KeepSeenPast(Faces_[static_cast<size_t>(i)].Grid, test, side, masks[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < n; ++i)
+        drawn[i] = anyDrawn(i);
+    // Tiles kept make their face drawn, which may keep more: until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        // The rim: tiles near a drawn face stay.
+        for (size_t i = 0; i < n; ++i) {
+            if (!hidden[i])
+                continue;
+            for (const TRim& rim : Rims_[i])
+                if (drawn[static_cast<size_t>(rim.Drawn)])
+                    for (int32_t r = rim.R0; r <= rim.R1; ++r)
+                        for (int32_t c = rim.C0; c <= rim.C1; ++c)
+                            masks[i].Hidden[static_cast<size_t>(r) * masks[i].PerRow + c] = 0;
+        }
+        // The cracks: a seam between two drawn faces is open; what a ray
+        // through it meets first lies on the boundary of the solids it bounds.
+        for (const TSeam& seam : Seams_) {
+            if (!drawn[static_cast<size_t>(seam.First)] || !drawn[static_cast<size_t>(seam.Second)])
+                continue;
+            const TSegment side{{seam.A[0], seam.A[1], seam.A[2]}, {seam.B[0], seam.B[1], seam.B[2]}};
+            for (int i : seam.Behind)
+                if (hidden[static_cast<size_t>(i)])
+                    KeepSeenPast(Faces_[static_cast<size_t>(i)].Grid, test, side, masks[static_cast<size_t>(i)]);
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (!drawn[i] && anyDrawn(i))
+                drawn[i] = changed = true;
     }
 }
 

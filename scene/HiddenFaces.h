@@ -44,9 +44,10 @@
 //    is at most a L1 (L1 + L2) / L2 <= a |P - eye|^2 / kRimDistance (the
 //    ray's height over that plane is linear along it, and not negative at
 //    the eye nor at P). So with h the least height of the eye over the
-//    plane of any face of the solid turned away from it (or over its open
-//    bottom), P goes only when |P - eye|^2 < h kRimDistance / (kSnapPixels
-//    pixel angle): an eye a few thousandths off a roof's or a wall's plane
+//    plane of any side of the solid's boxes turned away from it (a side may
+//    be covered by a face given to another solid, as a pillar's top is by
+//    the underside, or by none, as an open bottom), P goes only when
+//    |P - eye|^2 < h kRimDistance / (kSnapPixels pixel angle): an eye a few thousandths off a roof's or a wall's plane
 //    sees the face as a sliver finer than the grid, and tiles behind its
 //    edge stay.
 //  - The cracks. Two faces drawn under different matrices (each face has
@@ -58,6 +59,9 @@
 //    1 + kSnapPixels pixels of such an edge may reach are drawn too; where
 //    that ray meets a hidden face's plane at a slant, the band it sweeps
 //    there is wider by the slant (one over the sine of the angle).
+//  - A hidden face of which any tile stays (for the rim, snapping or a
+//    crack) counts as drawn for the rim and the seams of its neighbours,
+//    until nothing more stays.
 //
 // The premises, and where each is made sure of:
 //  1. The solid's whole boundary is covered by drawn faces facing out: the
@@ -140,10 +144,10 @@ public:
     // for it, and the near plane's visible part keeps clear of it.
     bool ClosedFor(const TClosedSolid& solid) const;
 
-    // The eye's height on the inner side of the plane of a face with code
-    // `face` through `onPlane`: 0 within the margin of the plane, negative
-    // when the eye is clearly on the outer side (the face is turned to it).
-    double HeightBehind(int32_t face, const float (&onPlane)[3]) const;
+    // The least height of the eye on the inner side of the planes of the
+    // solid's boxes' sides (0 within the margin of one), over the sides it
+    // is not clearly outside of: the sides turned away from it.
+    double LeastHeightBehind(const TClosedSolid& solid) const;
 
     const double (&Eye() const)[3] { return Eye_; }
     // The angle one pixel spans at the centre of the view, in radians.

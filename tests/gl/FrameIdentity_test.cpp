@@ -430,7 +430,9 @@ void CheckBand(int width, int height, int cases, uint64_t firstSeed)
                       << " hidden tiles left out; " << Describe(skipping, literal, d);
     }
     SetPolygonAndLineSmoothing(false);
-    EXPECT_GT(viewsHiding, cases / 4) << "the band views must exercise the hiding";
+    // Beside a plane the snapping rule keeps much of a solid: about one view
+    // in eight leaves something out.
+    EXPECT_GT(viewsHiding, cases / 10) << "the band views must exercise the hiding";
     EXPECT_EQ(smoothHiding, 0) << "with smoothing on, no face may be left out as hidden";
 }
 

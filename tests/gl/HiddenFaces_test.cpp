@@ -216,10 +216,10 @@ const TViewCase kViewCases[] = {
     {"just in front of the front wall", {5, 30, 2}, {5, 30, -10}, {0, 1, 0}, false, 0},
     {"between the front pillars, looking in and up", {5, 4, -1}, {5, 12, -20}, {0, 1, 0}, false, kAny},
     // The kiosk's roof slab from 40 units above: its underside (7 x 8) goes but
-    // for the column next to the drawn right edge (7); the front, back and
-    // left edges, one tile high, all touch the drawn top. The box keeps
-    // every face.
-    {"above the kiosk", {-18, 40.5, -47.5}, {-18, 0, -47.5}, {0, 0, -1}, true, 56 - 7},
+    // for its border: the right edge is drawn, and the front, back and left
+    // edges, one tile high, stay whole in the rim of the drawn top, so they
+    // are drawn too. The box keeps every face.
+    {"above the kiosk", {-18, 40.5, -47.5}, {-18, 0, -47.5}, {0, 0, -1}, true, (7 - 2) * (8 - 2)},
     // From 100 units above, the slab's sides (turned away, 3.5 units off the
     // eye) are slivers finer than the sub-pixel grid, and the underside's
     // tiles lie too close inside the outline for snapping: nothing goes.
