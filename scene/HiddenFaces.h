@@ -47,9 +47,9 @@
 //    plane of any side of the solid's boxes turned away from it (a side may
 //    be covered by a face given to another solid, as a pillar's top is by
 //    the underside, or by none, as an open bottom), P goes only when
-//    |P - eye|^2 < h kRimDistance / (kSnapPixels pixel angle): an eye a few thousandths off a roof's or a wall's plane
-//    sees the face as a sliver finer than the grid, and tiles behind its
-//    edge stay.
+//    |P - eye|^2 < h kRimDistance / (kSnapPixels pixel angle): an eye a
+//    few thousandths off a roof's or a wall's plane sees the face as a
+//    sliver finer than the grid, and tiles behind its edge stay.
 //  - The cracks. Two faces drawn under different matrices (each face has
 //    its own translation) meet at corners that GL transforms with different
 //    rounding and snapping, and where T-junctions meet no corners at all;
