@@ -71,6 +71,8 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
     for (const TPathView& view : CameraPath()) {
         auto literal = [&] { DrawFrame(width, height, view.Camera, false); };
         auto skipping = [&] { DrawFrame(width, height, view.Camera, true); };
+        // The aspect of 1920x1080, so the same view and the same tiles.
+        auto tiny = [&] { DrawFrame(16, 9, view.Camera, true); };
         const GLuint list = glGenLists(1);
         glNewList(list, GL_COMPILE);
         literal();
@@ -81,15 +83,17 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
             TimeMs(literal);
             TimeMs(replay);
             TimeMs(skipping);
+            TimeMs(tiny);
         }
-        std::vector<double> literalMs, listMs, skippingMs;
+        std::vector<double> literalMs, listMs, skippingMs, tinyMs;
         for (int i = 0; i < frames; ++i) {
             literalMs.push_back(TimeMs(literal));
             listMs.push_back(TimeMs(replay));
             skippingMs.push_back(TimeMs(skipping));
+            tinyMs.push_back(TimeMs(tiny));
         }
         glDeleteLists(list, 1);
-        out.push_back({view.Name, Median(literalMs), Median(listMs), Median(skippingMs),
+        out.push_back({view.Name, Median(literalMs), Median(listMs), Median(skippingMs), Median(tinyMs),
                        CountFragments(width, height, view.Camera, false),
                        CountFragments(width, height, view.Camera, true)});
     }

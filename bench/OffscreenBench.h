@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The offscreen frame benchmark on a headless Mesa context, full scene with
 // the street lamps lit:
-//  - along the camera path, per view: the literal frame in immediate mode
-//    (no tile skipping), the same calls compiled once into a display list
-//    and replayed (the practical lower bound of the literal call sequence on
-//    a software rasterizer), and the program's own frame with tile skipping;
+//  - along the camera path, per view: the literal frame (no tile
+//    skipping), the same calls compiled once into a display list and
+//    replayed (the practical lower bound of the literal call sequence on a
+//    software rasterizer), and the program's own frame with tile skipping;
 //  - the fragments per pixel that the literal and the program's frame
-//    rasterize, and how many of them pass the depth test;
+//    rasterize, and how many of them pass the depth test, and the program's
+//    frame at 16x9 pixels, where next to nothing is rasterized;
 //  - the program's own frame alone from the start view, for the window mode.
 #pragma once
 
@@ -25,6 +26,9 @@ struct TViewTiming {
     double LiteralMs;   // median wall time of the literal frame + glFinish
     double ListMs;      // median wall time of glCallList + glFinish
     double SkippingMs;  // median wall time of the program's frame + glFinish
+    // The same at 16x9 pixels (the same view, next to nothing to
+    // rasterize): the fixed cost of issuing, transforming and lighting.
+    double FixedMs;
     TFragments Literal, Skipping;
 };
 

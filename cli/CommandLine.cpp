@@ -144,6 +144,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
          "N"},
         {"hide", "Hide scene groups, comma-separated, any of: buildings, grass, road, kiosk.", "groups"},
         {"smooth", "Polygon and line smoothing on, as the menu item (F6) does."},
+        {"literal",
+         "Draw every tile as written, leaving out none (neither those outside the view nor those hidden "
+         "behind a building's own walls): the same picture, drawn more slowly. In the window, with "
+         "--snapshot or with --benchmark."},
         {"benchmark", "Fly the camera along its path in the full-screen window and print the frame times."},
         {"offscreen", "With --benchmark: fly on the headless context, without any display."},
         {"benchmark-json", "With --benchmark: also write the figures to <file> as JSON.", "file"},
@@ -181,8 +185,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             return UsageError(QString("--") + name + " applies only to --benchmark.");
     if (parser.isSet("size") && !snapshot && !benchmark)
         return UsageError("--size applies only to --snapshot and --benchmark.");
-    if (benchmark)
-        return ParseBenchmark(parser);
+    result.Literal = parser.isSet("literal");
+    if (benchmark) {
+        TCommandLine flight = ParseBenchmark(parser);
+        flight.Literal = result.Literal;
+        return flight;
+    }
     if (!snapshot)
         return result;
 

@@ -22,6 +22,7 @@ struct TCommandLine {
     int ExitCode = 0;
     TSnapshotOptions Snapshot;
     TBenchmarkOptions Benchmark;
+    bool Literal = false;  // every tile drawn as written, none left out
 };
 
 // Parses arguments (the program name first). Needs a QCoreApplication for

@@ -17,6 +17,7 @@
 #include "window/XDisplay.h"
 #include "options/Platform.h"
 #include "offscreen/headless/RuntimeDir.h"
+#include "scene/TileVisibility.h"
 
 int main(int argc, char** argv)
 {
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         // Only for the parser (program name, arguments); it opens no display.
         const QCoreApplication core(argc, argv);
         commandLine = ParseCommandLine(QCoreApplication::arguments());
+        TileSkipping.On = !commandLine.Literal;
         if (commandLine.Action == TStartAction::Snapshot)
             return RunSnapshot(commandLine.Snapshot);
     }

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "commands/ProgramState.h"
 #include "navigation/CameraFlight.h"
 #include "scene/Frame.h"
+#include "scene/TileVisibility.h"
 
 namespace {
 
@@ -38,7 +40,20 @@ TBenchmarkReport NewReport(const std::string& mode, size_t legCount, int framesP
     report.LegCount = static_cast<int>(legCount);
     report.FramesPerLeg = framesPerLeg;
     report.CpuThreads = std::thread::hardware_concurrency();
+    report.Literal = !TileSkipping.On;
     return report;
+}
+
+void StartCountingTiles()
+{
+    TileSkipping.SkippedTiles = TileSkipping.HiddenTiles = 0;
+}
+
+void ReadTileCounts(TBenchmarkReport& report)
+{
+    const double frames = static_cast<double>(std::max<size_t>(AllFrameTimes(report).size(), 1));
+    report.OutsideTilesPerFrame = static_cast<double>(TileSkipping.SkippedTiles) / frames;
+    report.HiddenTilesPerFrame = static_cast<double>(TileSkipping.HiddenTiles) / frames;
 }
 
 void ReadGLStrings(TBenchmarkReport& report)
@@ -102,6 +117,7 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
             RenderFrame(width, height, legs.front().Start);
             glFinish();
         }
+        StartCountingTiles();
         for (const TFlightLeg& leg : legs) {
             TLegTimes times{leg.From, leg.To, {}};
             for (int f = 0; f < o.FramesPerLeg; ++f) {
@@ -115,6 +131,7 @@ int RunOffscreenBenchmark(int argc, char** argv, const TBenchmarkOptions& o)
             PrintOut(LegProgressLine(report, report.Legs.size() - 1) + "\n");
         }
         report.Complete = true;
+        ReadTileCounts(report);
         ReleaseQuadric();
     }
     if (o.PlotFile.empty())

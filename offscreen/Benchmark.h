@@ -35,8 +35,13 @@ std::string BenchmarkOutputProblem(const TBenchmarkOptions& options);
 void PrintOut(const std::string& text);
 // The renderer and version strings of the current GL context, into the report.
 void ReadGLStrings(TBenchmarkReport& report);
-// A report of no legs yet, with what is known before the flight.
+// A report of no legs yet, with what is known before the flight (whether
+// every tile is drawn, too).
 TBenchmarkReport NewReport(const std::string& mode, size_t legCount, int framesPerLeg);
+// Counting the tiles the frames leave out: from zero when the timed frames
+// begin, and into the report, per timed frame, when they are done.
+void StartCountingTiles();
+void ReadTileCounts(TBenchmarkReport& report);
 int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& options);
 
 // The plot of every frame time (one point per frame, legs marked, the median

@@ -113,6 +113,7 @@ private:
         report_.Width = size.width();
         report_.Height = size.height();
         report_.Legs.push_back({legs_[0].From, legs_[0].To, {}});
+        StartCountingTiles();
         form_.SetMonitorVisible(0, true);  // the status bar carries the progress
     }
 
@@ -174,6 +175,8 @@ int RunWindowBenchmark(const TBenchmarkOptions& o)
         QApplication::exec();
         report = flight.Report();
     }
+    // Counted over every frame of the flight, the leg under way included.
+    ReadTileCounts(report);
     // Stopped early: the legs done so far, without the one under way.
     if (!report.Complete && !report.Legs.empty() &&
         static_cast<int>(report.Legs.back().FrameMs.size()) < o.FramesPerLeg)

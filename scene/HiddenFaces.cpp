@@ -10,8 +10,13 @@
 //
 // Why a margin: an eye on or next to a face's plane, on a box's side, or a
 // near plane that grazes a box, is a case where the answer could hang on
-// rounding; those cases simply draw. The margin, 1e-5 of the coordinates
-// involved, is far beyond the single-precision rounding of GL's transforms.
+// rounding; those cases simply draw. GL transforms single-precision
+// vertices, whose rounding is 6e-8 of their size; the margin, 1e-5 of the
+// coordinates involved, is over a hundred times that. The coordinates are
+// the eye's and the near plane's, and the boxes' own (up to some 64 units
+// across in a model), hence the 64. How far off a plane the eye must be for
+// the rasterizer's snapping is another matter, with its own rule
+// (HiddenFaces.h).
 #include "scene/HiddenFaces.h"
 
 #include <GL/gl.h>
@@ -75,30 +80,17 @@ bool Unproject(const double (&inv)[16], const double (&clip)[4], double (&out)[3
     return true;
 }
 
-// The axis and outward sign of a face code; false for a code outside 0..5.
-bool FaceNormal(int32_t face, int& axis, double& sign)
-{
-    switch (face) {
-    case fcBottom: axis = 1; sign = -1; return true;
-    case fcTop:    axis = 1; sign = 1;  return true;
-    case fcFront:  axis = 2; sign = 1;  return true;
-    case fcBack:   axis = 2; sign = -1; return true;
-    case fcLeft:   axis = 0; sign = -1; return true;
-    case fcRight:  axis = 0; sign = 1;  return true;
-    default:       return false;
-    }
-}
-
 }  // namespace
 
 bool THiddenFaceTest::LoadFromGL()
 {
     Loaded_ = false;
-    if (!TileSkipping.On)
+    if (!TileSkipping.On || glIsEnabled(GL_POLYGON_SMOOTH))
         return false;
-    GLint list = 0;
+    GLint list = 0, depthBits = 0;
     glGetIntegerv(GL_LIST_INDEX, &list);
-    if (list != 0)
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    if (list != 0 || depthBits < kDepthBitsNeeded)
         return false;
     double m[16];
     ReadClipMatrix(m);
@@ -145,7 +137,7 @@ bool THiddenFaceTest::LoadMatrix(const double m[16], int viewportWidth, int view
     if (viewportWidth <= 0 || viewportHeight <= 0 || !(centre > 0))
         return false;
     PixelAngle_ = std::max(std::sqrt(width) / viewportWidth, std::sqrt(height) / viewportHeight) / std::sqrt(centre);
-    // 64 stands for the size of the models whose boxes are tested.
+    // 64: the size of the models whose boxes are tested (see the file header).
     Margin_ = kRelativeMargin * (64 + largest);
     Loaded_ = true;
     return true;
@@ -170,13 +162,23 @@ bool THiddenFaceTest::ClosedFor(const TClosedSolid& solid) const
     return !solid.OpenBelow || Eye_[1] > floor + m;
 }
 
+double THiddenFaceTest::LeastHeightBehind(const TClosedSolid& solid) const
+{
+    double least = INFINITY;
+    for (const TBox& b : solid.Boxes)
+        for (int axis = 0; axis < 3; ++axis)
+            for (const double outward : {Eye_[axis] - b.Hi[axis], b.Lo[axis] - Eye_[axis]})
+                if (!(outward > Margin_))
+                    least = std::min(least, std::max(0.0, -outward));
+    return least;
+}
+
 bool THiddenFaceTest::Hidden(const TClosedSolid& solid, int32_t face, const float (&onPlane)[3]) const
 {
-    int axis = 0;
-    double sign = 0;
-    if (!Loaded_ || !FaceNormal(face, axis, sign))
+    TFaceAxes ax;
+    if (!Loaded_ || !FaceAxesOf(face, ax))
         return false;
-    const bool eyeBehind = sign * (Eye_[axis] - onPlane[axis]) < -Margin_;
+    const bool eyeBehind = ax.Sign * (Eye_[ax.Normal] - onPlane[ax.Normal]) < -Margin_;
     return eyeBehind && ClosedFor(solid);
 }
 
@@ -188,19 +190,13 @@ struct TGridAxes {
     double RowBase, TileBase;
 };
 
+// A code outside 0..5 draws nothing; its grid is laid out as a side face's
+// so that the planning need not tell it apart.
 TGridAxes AxesOf(const TFaceGrid& g)
 {
-    const double h = g.Size / 2.0;
-    switch (g.Face) {
-    case fcBottom:
-    case fcTop:
-        return {1, 2, 0, g.T[2] - h, g.T[0]};
-    case fcFront:
-    case fcBack:
-        return {2, 0, 1, g.T[0] - h, g.T[1]};
-    default:
-        return {0, 2, 1, g.T[2] - h, g.T[1]};
-    }
+    TFaceAxes ax{0, 2, 1, 1.0f, true};
+    FaceAxesOf(g.Face, ax);
+    return {ax.Normal, ax.RowAxis, ax.TileAxis, g.T[ax.RowAxis] - g.Size / 2.0, g.T[ax.TileAxis]};
 }
 
 // The face's area: its plane on the normal axis, its extent on the others.
@@ -316,7 +312,24 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
     // along the normal axis (their rays reach the plane beyond them).
     double t0 = 0, t1 = 1;
     const double a = (seg.A[ax.Normal] - e[ax.Normal]) / side, b = (seg.B[ax.Normal] - e[ax.Normal]) / side;
-    // The fraction f(t) = a + (b - a) t must lie in [1e-6, 1].
+    // The fraction f(t) = a + (b - a) t must lie in [kLeast, 1]: a point at a
+    // smaller fraction projects more than a million times its distance from
+    // the eye away, so more than 1000 units, beyond the far plane, for an
+    // eye at least kNear from the seam. A nearer eye keeps every tile.
+    constexpr double kLeast = 1e-6, kNear = 1e-3;
+    double along = 0, length2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        along += (e[i] - seg.A[i]) * (seg.B[i] - seg.A[i]);
+        length2 += (seg.B[i] - seg.A[i]) * (seg.B[i] - seg.A[i]);
+    }
+    const double at = length2 > 0 ? std::clamp(along / length2, 0.0, 1.0) : 0;
+    double near2 = 0;
+    for (int i = 0; i < 3; ++i)
+        near2 += std::pow(seg.A[i] + (seg.B[i] - seg.A[i]) * at - e[i], 2);
+    if (near2 < kNear * kNear) {
+        std::fill(mask.Hidden.begin(), mask.Hidden.end(), uint8_t{0});
+        return;
+    }
     auto clip = [&](double lo, double hi) {
         const double d = b - a;
         if (d == 0)
@@ -328,7 +341,7 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
         t1 = std::min(t1, v);
         return t0 <= t1;
     };
-    if (!clip(1e-6, 1))
+    if (!clip(kLeast, 1))
         return;
     double p[2][3], farthest = 0;
     for (int k = 0; k < 2; ++k) {
@@ -341,7 +354,13 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
         }
         farthest = std::max(farthest, std::sqrt(dist));
     }
-    const double d = farthest * test.PixelAngle() + 1e-3;
+    // A ray within the crack's width of the seam meets the plane within
+    // that angle times the distance, stretched by the slant: the sine of the
+    // angle between the ray and the plane is at least |side| / farthest. The
+    // 1e-3 covers the single-precision rounding of the tiles' corners (their
+    // sums reach a few hundred units at most).
+    const double width = (1 + kSnapPixels) * test.PixelAngle();
+    const double d = farthest * width * std::max(1.0, farthest / std::fabs(side)) + 1e-3;
     // Tiles whose box, widened by d, meets the projected segment: those in
     // its widened bounding box on whose corners the segment's line changes sign.
     const int u = ax.RowAxis, v = ax.TileAxis;
@@ -398,6 +417,35 @@ bool OnBoundary(const TFaceGrid& g, const TClosedSolid& solid)
     return false;
 }
 
+// Keeps the tiles of a hidden face that the rasterizer's snapping could
+// bring out from behind the solid's outline: those farther from the eye
+// than sqrt(h kRimDistance / (kSnapPixels pixel angle)), with h the least
+// height of the eye over a plane of the solid's sides turned away from it
+// (the snapping rule of the header).
+void KeepSlivers(const TFaceGrid& hidden, const THiddenFaceTest& test, double h, TTileMask& mask)
+{
+    const TGridAxes ax = AxesOf(hidden);
+    const double (&e)[3] = test.Eye();
+    const double limit2 = h * kRimDistance / (kSnapPixels * test.PixelAngle());
+    const double s = hidden.Size;
+    // The farthest corner of a tile: on each axis, the tile's end farther from the eye.
+    auto far2 = [&](double lo, double hi, double at) {
+        const double d = std::max(std::fabs(lo - at), std::fabs(hi - at));
+        return d * d;
+    };
+    const double normal2 = std::pow(e[ax.Normal] - hidden.T[ax.Normal], 2);
+    for (int32_t r = 0; r < mask.Rows; ++r) {
+        const double u0 = ax.RowBase + r * s;
+        const double rowFar2 = normal2 + far2(u0, u0 + s, e[ax.RowAxis]);
+        for (int32_t c = 0; c < mask.PerRow; ++c) {
+            uint8_t& tile = mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c];
+            const double v0 = ax.TileBase + c * s;
+            if (tile && rowFar2 + far2(v0, v0 + s, e[ax.TileAxis]) > limit2)
+                tile = 0;
+        }
+    }
+}
+
 }  // namespace
 
 THiddenModel::THiddenModel(std::span<const TModelFace> faces) : Faces_(faces.begin(), faces.end())
@@ -441,27 +489,47 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
     const size_t n = Faces_.size();
     for (size_t i = 0; i < n; ++i)
         hidden[i] = test.Hidden(*Faces_[i].Solid, Faces_[i].Grid.Face, Faces_[i].Grid.T);
-    // The rim: tiles near a drawn face stay.
-    for (size_t i = 0; i < n; ++i) {
-        if (!hidden[i])
-            continue;
-        TTileMask& mask = masks[i];
-        mask = AllHidden(Faces_[i].Grid);
-        for (const TRim& rim : Rims_[i])
-            if (!hidden[static_cast<size_t>(rim.Drawn)])
-                for (int32_t r = rim.R0; r <= rim.R1; ++r)
-                    for (int32_t c = rim.C0; c <= rim.C1; ++c)
-                        mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] = 0;
-    }
-    // The cracks: a seam between two drawn faces is open; what a ray through
-    // it meets first lies on the boundary of the solids it bounds.
-    for (const TSeam& seam : Seams_) {
-        if (hidden[static_cast<size_t>(seam.First)] || hidden[static_cast<size_t>(seam.Second)])
-            continue;
-        const TSegment side{{seam.A[0], seam.A[1], seam.A[2]}, {seam.B[0], seam.B[1], seam.B[2]}};
-        for (int i : seam.Behind)
-            if (hidden[static_cast<size_t>(i)])
-                KeepSeenPast(Faces_[static_cast<size_t>(i)].Grid, test, side, masks[static_cast<size_t>(i)]);
+    // Snapping: tiles too far for the eye's height behind the solid's sides stay.
+    for (size_t i = 0; i < n; ++i)
+        if (hidden[i]) {
+            masks[i] = AllHidden(Faces_[i].Grid);
+            KeepSlivers(Faces_[i].Grid, test, test.LeastHeightBehind(*Faces_[i].Solid), masks[i]);
+        }
+    // A face is drawn, for its neighbours, when any tile of it is: a hidden
+    // face whose tiles stay (for snapping, the rim or a crack) is drawn too.
+    std::vector<bool> drawn(n);
+    auto anyDrawn = [&](size_t i) {
+        return !hidden[i] || std::find(masks[i].Hidden.begin(), masks[i].Hidden.end(), uint8_t{0}) !=
+                                 masks[i].Hidden.end();
+    };
+    for (size_t i = 0; i < n; ++i)
+        drawn[i] = anyDrawn(i);
+    // Tiles kept make their face drawn, which may keep more: until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        // The rim: tiles near a drawn face stay.
+        for (size_t i = 0; i < n; ++i) {
+            if (!hidden[i])
+                continue;
+            for (const TRim& rim : Rims_[i])
+                if (drawn[static_cast<size_t>(rim.Drawn)])
+                    for (int32_t r = rim.R0; r <= rim.R1; ++r)
+                        for (int32_t c = rim.C0; c <= rim.C1; ++c)
+                            masks[i].Hidden[static_cast<size_t>(r) * masks[i].PerRow + c] = 0;
+        }
+        // The cracks: a seam between two drawn faces is open; what a ray
+        // through it meets first lies on the boundary of the solids it bounds.
+        for (const TSeam& seam : Seams_) {
+            if (!drawn[static_cast<size_t>(seam.First)] || !drawn[static_cast<size_t>(seam.Second)])
+                continue;
+            const TSegment side{{seam.A[0], seam.A[1], seam.A[2]}, {seam.B[0], seam.B[1], seam.B[2]}};
+            for (int i : seam.Behind)
+                if (hidden[static_cast<size_t>(i)])
+                    KeepSeenPast(Faces_[static_cast<size_t>(i)].Grid, test, side, masks[static_cast<size_t>(i)]);
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (!drawn[i] && anyDrawn(i))
+                drawn[i] = changed = true;
     }
 }
 

@@ -25,21 +25,63 @@
 //    rounding, and the face seen from behind wins such pixels now and then
 //    (measured: a few per frame along the silhouettes). So only tiles more
 //    than kRimDistance from every drawn face of the model go; the drawn face
-//    in front of them is then that much nearer, thousands of depth steps
-//    even at the far plane.
+//    in front of them is then that much nearer along the ray. With a 24-bit
+//    depth buffer, the near plane at 2 and the far plane at 550, one depth
+//    step spans about 2^-24 z^2 / 2 units at distance z: 0.009 at z = 550,
+//    so the rim is some 80 steps there along the view's axis (some 60 at the
+//    view's corners) and far more nearer by. With 16 bits a step at z = 550
+//    spans 2.3 units, more than the rim: then nothing is left out.
+//  - Snapping. A rasterizer moves each projected vertex to its sub-pixel
+//    grid; a conforming one keeps at least 4 sub-pixel bits, so a vertex
+//    moves by less than sqrt(2)/16 of a pixel, a face's edge as much, and a
+//    hidden tile and the drawn faces in front of it can part by twice that,
+//    under kSnapPixels. A hidden tile P is safe when its projection lies at
+//    least that far inside the solid's outline, whose edges are the folds
+//    between faces turned to the eye and faces turned away. If P's ray
+//    passes within an angle a of a fold on a face G turned away, at a point
+//    L1 from the eye, and goes on L2 >= kRimDistance to P (the rim keeps P
+//    that far from every drawn face), then the eye's height over G's plane
+//    is at most a L1 (L1 + L2) / L2 <= a |P - eye|^2 / kRimDistance (the
+//    ray's height over that plane is linear along it, and not negative at
+//    the eye nor at P). So with h the least height of the eye over the
+//    plane of any side of the solid's boxes turned away from it (a side may
+//    be covered by a face given to another solid, as a pillar's top is by
+//    the underside, or by none, as an open bottom), P goes only when
+//    |P - eye|^2 < h kRimDistance / (kSnapPixels pixel angle): an eye a
+//    few thousandths off a roof's or a wall's plane sees the face as a
+//    sliver finer than the grid, and tiles behind its edge stay.
 //  - The cracks. Two faces drawn under different matrices (each face has
 //    its own translation) meet at corners that GL transforms with different
-//    rounding, and where T-junctions meet no corners at all; along such an
-//    edge between two drawn faces a pixel now and then stays uncovered, and
-//    through it the inside of the solid shows (measured: single pixels at
-//    640x360). So the tiles that a ray passing within one pixel of such an
-//    edge may reach are drawn too.
+//    rounding and snapping, and where T-junctions meet no corners at all;
+//    along such an edge between two drawn faces a pixel now and then stays
+//    uncovered, and through it the inside of the solid shows (measured:
+//    single pixels at 640x360). So the tiles that a ray passing within
+//    1 + kSnapPixels pixels of such an edge may reach are drawn too; where
+//    that ray meets a hidden face's plane at a slant, the band it sweeps
+//    there is wider by the slant (one over the sine of the angle).
+//  - A hidden face of which any tile stays (for the rim, snapping or a
+//    crack) counts as drawn for the rim and the seams of its neighbours,
+//    until nothing more stays.
 //
-// Limits: the solids and their faces are given by the caller, who vouches
-// for the coverage (the building model's test checks it against the model's
-// data). Nothing is hidden while the literal switch is off, while a display
-// list is compiled (the matrices then say nothing about the list's
-// replays), or when the projection has no eye at a finite point.
+// The premises, and where each is made sure of:
+//  1. The solid's whole boundary is covered by drawn faces facing out: the
+//     caller vouches (for the building model, its tests check the model's
+//     data: BuildingSolids in the hidden-face tests).
+//  2. The eye is strictly outside the solid and strictly on the inner side
+//     of the face's plane, the near plane's visible part keeps clear of the
+//     solid: THiddenFaceTest::ClosedFor and Hidden, with a margin.
+//  3. The depth buffer has at least kDepthBitsNeeded bits: LoadFromGL reads
+//     GL_DEPTH_BITS.
+//  4. Polygon smoothing is off (partly covered pixels at a silhouette would
+//     blend what wins there): LoadFromGL reads GL_POLYGON_SMOOTH.
+//  5. The rasterizer snaps to at least 4 sub-pixel bits: the snapping rule
+//     above, in THiddenModel::Plan (KeepSlivers).
+//  6. A crack is narrower than one pixel: the cracks rule, KeepSeenPast.
+//  7. The matrices are those of the drawing: nothing is hidden while a
+//     display list is compiled (the matrices then say nothing about the
+//     list's replays), while the skipping switch is off (--literal), or
+//     when the projection has no eye at a finite point (LoadFromGL,
+//     LoadMatrix).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +101,10 @@ struct TClosedSolid {
 };
 
 inline constexpr double kRimDistance = 0.75;
+inline constexpr int kDepthBitsNeeded = 24;
+// Twice the most a vertex moves on a 4-bit sub-pixel grid (sqrt(2)/16),
+// rounded up.
+inline constexpr double kSnapPixels = 0.25;
 
 // The tiles of one DrawTiledFace call in the coordinates of its model: the
 // call's translation T from the model origin, and where the primitive puts
@@ -81,7 +127,8 @@ struct TModelFace {
 class THiddenFaceTest {
 public:
     // From the current projection and model-view matrices and viewport;
-    // false when nothing may be hidden now (see the file header).
+    // false when nothing may be hidden now (see the file header: premises
+    // 3, 4 and 7).
     bool LoadFromGL();
     // The same from one combined (projection x model-view) matrix,
     // column-major as GL stores it, and the viewport's size in pixels; false
@@ -90,12 +137,17 @@ public:
 
     // True when the face with code `face` whose plane passes through
     // `onPlane`, lying on the boundary of `solid` and pointing out of it, is
-    // proven hidden as a whole (before the rim and the cracks).
+    // proven hidden as a whole (before the rim, snapping and the cracks).
     bool Hidden(const TClosedSolid& solid, int32_t face, const float (&onPlane)[3]) const;
 
     // True when the eye is strictly outside the solid, the solid is closed
     // for it, and the near plane's visible part keeps clear of it.
     bool ClosedFor(const TClosedSolid& solid) const;
+
+    // The least height of the eye on the inner side of the planes of the
+    // solid's boxes' sides (0 within the margin of one), over the sides it
+    // is not clearly outside of: the sides turned away from it.
+    double LeastHeightBehind(const TClosedSolid& solid) const;
 
     const double (&Eye() const)[3] { return Eye_; }
     // The angle one pixel spans at the centre of the view, in radians.

@@ -8,9 +8,16 @@
 // keeps the running translation itself, adding the tile and row steps in
 // single precision one after another exactly as the translations would add
 // up, and emits each tile's vertices offset by that sum. The tiles, their
-// order, their begin/end pairs, normals and vertex order are unchanged, and so
-// is the matrix each primitive leaves behind. Nothing is cached: every call
-// issues its tiles again in immediate mode.
+// order, normals and vertex order are unchanged, and so is the matrix each
+// primitive leaves behind. Nothing is cached: every call issues its tiles
+// again.
+//
+// Why vertex arrays: one glBegin/glEnd and five calls per tile, each corner
+// transformed and lit once for every tile it belongs to, made the issuing
+// of some 35,000 tiles a large part of a frame. A grid's tiles now go out as
+// runs of quads drawn with glDrawElements from one array in which neighbours
+// share their corners (TTileBatch); the literal frame and the program's
+// frame draw alike, and both stay plain OpenGL 1.1.
 //
 // DrawTiledFaceHiding also leaves out the tiles its caller proved hidden
 // (HiddenFaces.h); every tile it draws is drawn exactly as DrawTiledFace
@@ -20,10 +27,9 @@
 // grid, then a row, then a tile is tested against the clip volume, and only
 // when all of its corners lie outside one plane is it skipped. The running
 // offset still takes every step, so each tile that is drawn is drawn with the
-// very vertices, normal, order and begin/end pair it has without skipping.
-// Within a grid, runs of tiles that GL has to clip and runs it has not are
-// ended by an empty GL_POINTS begin/end, which keeps a still view still (see
-// TGridDrawer).
+// very vertices, normal and order it has without skipping. Within a grid,
+// runs of tiles that GL has to clip and runs it has not are drawn apart,
+// which keeps a still view still (see TGridDrawer).
 //
 // Limits: counts beyond the 32-bit range are not meaningful here; DrawFloorGrid
 // clamps its rounded counts to that range.
@@ -34,6 +40,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "scene/TileVisibility.h"
 
@@ -60,15 +69,107 @@ struct TTileShape {
     float Corner[4][3];
 };
 
-// One tile as its own quad with its own normal, moved by the running offset.
-void EmitTile(const TTileShape& t, const TOffset& o)
-{
-    glBegin(GL_QUADS);
-    glNormal3f(t.Normal[0], t.Normal[1], t.Normal[2]);
-    for (const auto& c : t.Corner)
-        glVertex3f(o.X + c[0], o.Y + c[1], o.Z + c[2]);
-    glEnd();
-}
+// The tiles of one grid as a vertex array and runs of quads drawn from it
+// with glDrawElements: each corner is moved by the running offset exactly
+// as a glVertex call would get it, and a corner whose bits equal those of
+// the same grid point of a neighbour tile is that vertex, transformed and
+// lit once instead of up to four times. (Within a face the steps are
+// dyadic and the sums exact, so neighbours' corners do agree; where they do
+// not, a corner gets a vertex of its own.) Each tile keeps its own corner
+// order.
+//
+// Why the triangles are spelt out: the driver splits a quad of a vertex
+// array along another diagonal than an immediate-mode quad, which moved
+// depths and colours along the diagonals by a step and decided some
+// z-fights the other way. So in render mode each tile goes as the two
+// triangles an immediate-mode quad gives on Mesa: (0, 1, 2), (0, 2, 3) in a
+// draw with nothing to clip, (0, 1, 3), (1, 2, 3) in one it clips (which is
+// why such runs are drawn apart, see TGridDrawer); in feedback and selection
+// modes and while a display list is compiled, quads go as quads and the
+// driver splits them as it always has.
+// How a batch's quads reach GL: as quads that the driver splits itself, or
+// as the two triangles of the diagonal named.
+enum class TSplit { Quad, FirstDiagonal, SecondDiagonal };
+
+class TTileBatch {
+public:
+    void Start(const TTileShape& tile, const TStep& tileStep, const TStep& rowStep, int64_t rows, int64_t perRow)
+    {
+        Tile_ = &tile;
+        PerRow_ = perRow;
+        Verts_.clear();
+        Idx_.clear();
+        // The grid point of each corner: one tile step or one row on when
+        // the corner lies on that side of the tile's centre.
+        const double rowLen2 = rowStep.X * rowStep.X + rowStep.Y * rowStep.Y + rowStep.Z * rowStep.Z;
+        const double tileLen2 = tileStep.X * tileStep.X + tileStep.Y * tileStep.Y + tileStep.Z * tileStep.Z;
+        const double along = tileLen2 > 0 ? (rowStep.X * tileStep.X + rowStep.Y * tileStep.Y +
+                                             rowStep.Z * tileStep.Z) / tileLen2 : 0;
+        const double across[3] = {rowStep.X - along * tileStep.X, rowStep.Y - along * tileStep.Y,
+                                  rowStep.Z - along * tileStep.Z};
+        for (int k = 0; k < 4; ++k) {
+            const float* c = tile.Corner[k];
+            Dc_[k] = c[0] * tileStep.X + c[1] * tileStep.Y + c[2] * tileStep.Z > 0;
+            Dr_[k] = rowLen2 > 0 && c[0] * across[0] + c[1] * across[1] + c[2] * across[2] > 0;
+        }
+        const size_t points = static_cast<size_t>(rows + 1) * static_cast<size_t>(perRow + 1);
+        Slot_.assign(points < kMaxSlots ? points : 0, -1);
+    }
+
+    // Tile c of row r at offset o; the tiles of one run share a split.
+    void Add(const TOffset& o, int64_t r, int64_t c, TSplit split)
+    {
+        GLuint q[4];
+        for (int k = 0; k < 4; ++k) {
+            const float* d = Tile_->Corner[k];
+            const float v[3] = {o.X + d[0], o.Y + d[1], o.Z + d[2]};
+            const size_t slot = static_cast<size_t>(r + Dr_[k]) * static_cast<size_t>(PerRow_ + 1) +
+                                static_cast<size_t>(c + Dc_[k]);
+            int32_t unshared = -1;
+            int32_t& shared = slot < Slot_.size() ? Slot_[slot] : unshared;
+            if (shared >= 0 && std::memcmp(&Verts_[static_cast<size_t>(shared) * 3], v, sizeof v) == 0) {
+                q[k] = static_cast<GLuint>(shared);
+                continue;
+            }
+            const auto index = static_cast<int32_t>(Verts_.size() / 3);
+            Verts_.insert(Verts_.end(), v, v + 3);
+            if (shared < 0)
+                shared = index;
+            q[k] = static_cast<GLuint>(index);
+        }
+        static constexpr int kQuad[4] = {0, 1, 2, 3};
+        static constexpr int kFirst[6] = {0, 1, 2, 0, 2, 3}, kSecond[6] = {0, 1, 3, 1, 2, 3};
+        const std::span<const int> order = split == TSplit::Quad ? std::span<const int>(kQuad)
+                                           : split == TSplit::FirstDiagonal ? std::span<const int>(kFirst)
+                                                                            : std::span<const int>(kSecond);
+        for (int k : order)
+            Idx_.push_back(q[k]);
+        Mode_ = split == TSplit::Quad ? GL_QUADS : GL_TRIANGLES;
+    }
+
+    // Draws the tiles added since the last flush as one draw.
+    void Flush()
+    {
+        if (Idx_.empty())
+            return;
+        glNormal3f(Tile_->Normal[0], Tile_->Normal[1], Tile_->Normal[2]);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, Verts_.data());
+        glDrawElements(Mode_, static_cast<GLsizei>(Idx_.size()), GL_UNSIGNED_INT, Idx_.data());
+        glDisableClientState(GL_VERTEX_ARRAY);
+        Idx_.clear();
+    }
+
+private:
+    static constexpr size_t kMaxSlots = size_t{1} << 22;  // larger grids share no corners
+    const TTileShape* Tile_ = nullptr;
+    int64_t PerRow_ = 0;
+    bool Dc_[4] = {}, Dr_[4] = {};
+    std::vector<float> Verts_;
+    std::vector<GLuint> Idx_;
+    std::vector<int32_t> Slot_;  // the vertex at each grid point, -1 before the first
+    GLenum Mode_ = GL_QUADS;
+};
 
 // Draws the tiles of one grid, leaving out those that cannot produce a pixel
 // and keeping apart, in separate draws, the tiles GL will clip and those it
@@ -82,12 +183,12 @@ void EmitTile(const TTileShape& t, const TOffset& o)
 // a different tile in every frame. A tile that shares a batch with a clipped
 // tile thus changed its diagonal from frame to frame, which moved the depth
 // and colour of pixels along that diagonal and decided z-fights between
-// coplanar faces differently: a still view shimmered. An empty GL_POINTS
-// begin/end pair ends a draw without any state change, so runs of tiles
+// coplanar faces differently: a still view shimmered. So runs of tiles
 // wholly inside the clip volume and runs of tiles that get clipped are drawn
-// apart, and a tile that touches a plane within the margin (where GL may
-// decide either way) is drawn on its own. Each tile's diagonal then depends
-// only on the tile, in every frame, with or without skipping.
+// apart, each run one glDrawElements, and a tile that touches a plane within
+// the margin (where GL may decide either way) is drawn on its own. Each
+// tile's diagonal then depends only on the tile, in every frame, with or
+// without skipping.
 //
 // The grid's tile c of row r sits near r * RowAdvance + (c + First) *
 // TileStep; the loops add their steps in single precision, so the grid and
@@ -95,16 +196,19 @@ void EmitTile(const TTileShape& t, const TOffset& o)
 // is classified at the corners it is emitted with.
 class TGridDrawer {
 public:
-    TGridDrawer(const TTileShape& tile, const TStep& tileStep, const TStep& rowAdvance, int64_t rows,
-                int64_t perRow, int64_t first)
+    TGridDrawer(const TTileShape& tile, const TStep& tileStep, const TStep& rowStep, const TStep& rowAdvance,
+                int64_t rows, int64_t perRow, int64_t first)
         : Tile_(tile), TileStep_(tileStep), PerRow_(perRow), First_(first)
     {
+        Batch().Start(tile, tileStep, rowStep, std::max<int64_t>(rows, 0), std::max<int64_t>(perRow, 0));
         // While a display list is compiled the matrix calls are recorded, not
         // applied, so the current matrices say nothing about the tiles: the
         // list gets every tile, in one run.
-        GLint list = 0;
+        GLint list = 0, mode = 0;
         glGetIntegerv(GL_LIST_INDEX, &list);
+        glGetIntegerv(GL_RENDER_MODE, &mode);
         Active_ = rows > 0 && perRow > 0 && list == 0;
+        Spelt_ = mode == GL_RENDER;
         if (!Active_)
             return;
         Volume_.LoadFromGL();
@@ -149,11 +253,11 @@ public:
             TileSkipping.SkippedTiles += PerRow_;
     }
 
-    // Draws, skips or separates the tile at offset o of the current row.
-    void Tile(const TOffset& o)
+    // Draws, skips or separates tile c of row r, at offset o.
+    void Tile(const TOffset& o, int64_t row, int64_t col)
     {
         if (!Active_) {
-            EmitTile(Tile_, o);
+            Batch().Add(o, row, col, TSplit::Quad);
             return;
         }
         if (Row_ == TClipClass::Outside && TileSkipping.On)
@@ -165,17 +269,27 @@ public:
         }
         // A tile wholly outside that is drawn all the same gets clipped, like a crossing one.
         const TClipClass run = c == TClipClass::Outside ? TClipClass::Crossing : c;
-        if (Drawn_ && (run != Run_ || run == TClipClass::Marginal)) {
-            glBegin(GL_POINTS);  // ends the draw: see the class comment
-            glEnd();
-        }
+        if (Drawn_ && (run != Run_ || run == TClipClass::Marginal))
+            Batch().Flush();  // a draw of its own: see the class comment
         Drawn_ = true;
         Run_ = run;
-        EmitTile(Tile_, o);
+        Batch().Add(o, row, col, !Spelt_ ? TSplit::Quad
+                                 : run == TClipClass::Inside ? TSplit::FirstDiagonal
+                                                             : TSplit::SecondDiagonal);
     }
 
+    // Draws what is still pending; call once after the last tile.
+    void Finish() { Batch().Flush(); }
+
 private:
-    // The tile's corners exactly as EmitTile computes them.
+    // One batch per thread that draws, kept from grid to grid for its memory.
+    static TTileBatch& Batch()
+    {
+        thread_local TTileBatch batch;
+        return batch;
+    }
+
+    // The tile's corners exactly as TTileBatch::Add computes them.
     TClipClass TileClass(const TOffset& o) const
     {
         TPoint3 corner[4];
@@ -217,6 +331,7 @@ private:
     TClipVolume Volume_;
     double ShapeLo_[3] = {}, ShapeHi_[3] = {};
     bool Active_ = false;
+    bool Spelt_ = false;  // the triangles spelt out (see the class comment)
     TClipClass Grid_ = TClipClass::Crossing;
     TClipClass Row_ = TClipClass::Crossing;
     bool Drawn_ = false;                   // a tile of this grid has been emitted
@@ -233,33 +348,34 @@ struct TFaceLayout {
 
 bool LayoutOf(int32_t face, int32_t perRow, float s, TFaceLayout& out)
 {
-    const float h = s / 2.0f;
-    const float back = -s * static_cast<float>(perRow);
-    switch (face) {
-    case fcBottom:
-    case fcTop: {
-        const float ny = face == fcTop ? 1.0f : -1.0f;
-        out = {{h, 0, 0}, {{0, ny, 0}, {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}},
-               {s, 0, 0}, {back, 0, s}};
-        return true;
-    }
-    case fcFront:
-    case fcBack: {
-        const float nz = face == fcFront ? 1.0f : -1.0f;
-        out = {{0, h, 0}, {{0, 0, nz}, {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}},
-               {0, s, 0}, {s, back, 0}};
-        return true;
-    }
-    case fcLeft:
-    case fcRight: {
-        const float nx = face == fcRight ? 1.0f : -1.0f;
-        out = {{0, h, 0}, {{nx, 0, 0}, {{0, -h, -h}, {0, -h, h}, {0, h, h}, {0, h, -h}}},
-               {0, s, 0}, {0, back, s}};
-        return true;
-    }
-    default:
+    TFaceAxes ax;
+    if (!FaceAxesOf(face, ax))
         return false;
+    const float h = s / 2.0f;
+    float start[3] = {}, normal[3] = {}, tileStep[3] = {}, rowStep[3] = {}, corner[4][3] = {};
+    start[ax.TileAxis] = h;
+    normal[ax.Normal] = ax.Sign;
+    tileStep[ax.TileAxis] = s;
+    rowStep[ax.TileAxis] = -s * static_cast<float>(perRow);
+    rowStep[ax.RowAxis] = s;
+    // Round the square from its low corner: (tile, row) offsets in order.
+    const float tileFirst[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    const float rowFirst[4][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
+    for (int k = 0; k < 4; ++k) {
+        const float(&o)[2] = ax.RowFirst ? rowFirst[k] : tileFirst[k];
+        corner[k][ax.TileAxis] = o[0];
+        corner[k][ax.RowAxis] = o[1];
     }
+    auto step = [](const float(&v)[3]) { return TStep{v[0], v[1], v[2]}; };
+    out.Start = step(start);
+    out.TileStep = step(tileStep);
+    out.RowStep = step(rowStep);
+    for (int i = 0; i < 3; ++i) {
+        out.Tile.Normal[i] = normal[i];
+        for (int k = 0; k < 4; ++k)
+            out.Tile.Corner[k][i] = corner[k][i];
+    }
+    return true;
 }
 
 // Nearest whole number, halves to the even neighbour; 0 for NaN, clamped to
@@ -283,7 +399,7 @@ void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const 
         const float per = static_cast<float>(PerRow);
         const TStep advance{f.TileStep.X * per + f.RowStep.X, f.TileStep.Y * per + f.RowStep.Y,
                             f.TileStep.Z * per + f.RowStep.Z};
-        TGridDrawer grid(f.Tile, f.TileStep, advance, Rows, PerRow, 0);
+        TGridDrawer grid(f.Tile, f.TileStep, f.RowStep, advance, Rows, PerRow, 0);
         if (!grid.SkipGrid(static_cast<int64_t>(Rows) * PerRow)) {
             TOffset o;
             for (int32_t r = 0; r < Rows; ++r) {
@@ -292,17 +408,31 @@ void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const 
                     if (mask && mask->HiddenAt(r, c) && !grid.RowLeftOut())
                         ++TileSkipping.HiddenTiles;
                     else
-                        grid.Tile(o);
+                        grid.Tile(o, r, c);
                     o.Add(f.TileStep);
                 }
                 o.Add(f.RowStep);
             }
+            grid.Finish();
         }
     }
     glPopMatrix();
 }
 
 }  // namespace
+
+bool FaceAxesOf(int32_t face, TFaceAxes& out)
+{
+    switch (face) {
+    case fcBottom: out = {1, 2, 0, -1.0f, false}; return true;
+    case fcTop:    out = {1, 2, 0, 1.0f, false};  return true;
+    case fcFront:  out = {2, 0, 1, 1.0f, true};   return true;
+    case fcBack:   out = {2, 0, 1, -1.0f, true};  return true;
+    case fcLeft:   out = {0, 2, 1, -1.0f, true};  return true;
+    case fcRight:  out = {0, 2, 1, 1.0f, true};   return true;
+    default:       return false;
+    }
+}
 
 void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
 {
@@ -327,7 +457,7 @@ void DrawFloorGrid(float TileSize, float Rows, float PerRow)
     const float per = static_cast<float>(perRow);
     const TStep advance{tileStep.X * per + rowStep.X, 0, rowStep.Z};
     // This grid steps before each tile, not after: tile c of a row sits c + 1 steps in.
-    TGridDrawer grid(tile, tileStep, advance, rows, perRow, 1);
+    TGridDrawer grid(tile, tileStep, rowStep, advance, rows, perRow, 1);
     const bool skipped = grid.SkipGrid(rows * perRow);
     TOffset o;
     for (int64_t r = 0; r < rows; ++r) {
@@ -337,10 +467,11 @@ void DrawFloorGrid(float TileSize, float Rows, float PerRow)
         for (int64_t c = 0; c < perRow; ++c) {
             o.Add(tileStep);
             if (!skipped)
-                grid.Tile(o);
+                grid.Tile(o, r, c);
         }
         o.Add(rowStep);
     }
+    grid.Finish();
     // The grid leaves the matrix moved by all its steps; the caller brackets it.
     glTranslatef(o.X, o.Y, o.Z);
 }

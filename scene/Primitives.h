@@ -26,6 +26,21 @@ enum TFaceCode : int32_t {
 // model-view matrix as found. Counts <= 0 or a face code outside 0..5 draw nothing.
 void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize);
 
+// Where DrawTiledFace lays its tiles, the one description that the drawing,
+// the hidden-face planning and the tests share. From the call's origin, with
+// s the tile size, tile c of row r covers [c s, (c + 1) s] along TileAxis and
+// [(r - 1/2) s, (r + 1/2) s] along RowAxis, in the plane Normal = 0; its
+// normal points Sign along Normal. A tile's first corner is its low corner on
+// both axes; the second lies a row step from it when RowFirst, else a tile
+// step, and the other two follow round the square.
+struct TFaceAxes {
+    int Normal, RowAxis, TileAxis;
+    float Sign;
+    bool RowFirst;
+};
+// False for a code outside 0..5.
+bool FaceAxesOf(int32_t face, TFaceAxes& out);
+
 // Which tiles of one DrawTiledFace call are proven hidden: tile c of row r
 // when Hidden[r * PerRow + c] is set.
 struct TTileMask {

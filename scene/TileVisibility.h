@@ -55,7 +55,7 @@ private:
 // between frames. The one switch covers both kinds of leaving out: tiles
 // outside the view, and faces proven hidden (HiddenFaces.h).
 struct TTileSkipping {
-    bool On;              // the program always skips; tests and the benchmark switch it off
+    bool On;              // off: every tile drawn as written (--literal, tests, the frame benchmark)
     int64_t SkippedTiles; // tiles outside the view left out since the last reset
     int64_t HiddenTiles;  // tiles of hidden faces left out since the last reset
 };

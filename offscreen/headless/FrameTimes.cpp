@@ -142,6 +142,11 @@ std::string FormatReportTable(const TBenchmarkReport& report)
     const std::vector<double> all = AllFrameTimes(report);
     out += "whole run: " + std::to_string(all.size()) + " frames, mean " + Fixed(MeanFps(all), 2) + " fps, 1% low " +
            Fixed(OnePercentLowFps(all), 2) + " fps" + (report.Complete ? "" : " (stopped early)") + "\n";
+    if (report.Literal)
+        out += "tiles left out: none, every tile drawn (--literal)\n";
+    else
+        out += "tiles left out per frame: " + Fixed(report.OutsideTilesPerFrame, 0) + " outside the view, " +
+               Fixed(report.HiddenTilesPerFrame, 0) + " of hidden faces (--literal draws them all)\n";
     out += "GL renderer: " + report.Renderer + "\n";
     out += "GL version: " + report.Version + "\n";
     out += "size: " + std::to_string(report.Width) + "x" + std::to_string(report.Height) + "\n";
@@ -160,6 +165,9 @@ std::string FormatReportJson(const TBenchmarkReport& report)
     out += "  \"gl_renderer\": " + JsonString(report.Renderer) + ",\n";
     out += "  \"gl_version\": " + JsonString(report.Version) + ",\n";
     out += "  \"cpu_threads\": " + std::to_string(report.CpuThreads) + ",\n";
+    out += "  \"literal\": " + std::string(report.Literal ? "true" : "false") + ",\n";
+    out += "  \"outside_tiles_per_frame\": " + Fixed(report.OutsideTilesPerFrame, 1) + ",\n";
+    out += "  \"hidden_tiles_per_frame\": " + Fixed(report.HiddenTilesPerFrame, 1) + ",\n";
     out += "  \"legs_planned\": " + std::to_string(report.LegCount) + ",\n";
     out += "  \"frames_per_leg\": " + std::to_string(report.FramesPerLeg) + ",\n";
     out += "  \"frames\": " + std::to_string(all.size()) + ",\n";

@@ -49,6 +49,11 @@ struct TBenchmarkReport {
     int Width = 0;
     int Height = 0;
     unsigned CpuThreads = 0;
+    bool Literal = false;  // every tile drawn (--literal)
+    // Tiles left out, mean per timed frame: outside the view, and of faces
+    // proven hidden.
+    double OutsideTilesPerFrame = 0;
+    double HiddenTilesPerFrame = 0;
 };
 
 // Every frame time of the run, in the order drawn.
@@ -57,7 +62,8 @@ std::vector<double> AllFrameTimes(const TBenchmarkReport& report);
 // The terminal's line for a finished leg (index from 0), without a newline.
 std::string LegProgressLine(const TBenchmarkReport& report, size_t leg);
 // The table: a line per leg done (frames, median and 99th-percentile frame
-// time, mean fps), then the whole run and the machine; ends with a newline.
+// time, mean fps), then the whole run, what the frames left out, and the
+// machine; ends with a newline.
 std::string FormatReportTable(const TBenchmarkReport& report);
 // The same figures as one JSON object, plus each leg's frame times.
 std::string FormatReportJson(const TBenchmarkReport& report);

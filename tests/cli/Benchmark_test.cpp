@@ -122,6 +122,42 @@ TEST(BenchmarkCommand, OffscreenFlightPrintsEveryLegAndWritesTheSameFiguresAsJso
     EXPECT_GT(colours.size(), 3u) << "the plot is blank";
 }
 
+// --literal draws every tile; without it the frames leave out tiles outside
+// the view and of hidden faces, and the table and the JSON say how many.
+TEST(BenchmarkCommand, TheTableSaysWhatTheFramesLeftOutAndLiteralLeavesOutNothing)
+{
+    const struct {
+        std::vector<std::string> extra;
+        bool literal;
+        std::string line;
+    } cases[] = {
+        {{}, false, "tiles left out per frame: "},
+        {{"--literal"}, true, "tiles left out: none, every tile drawn (--literal)\n"},
+    };
+    TTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal ? "--literal" : "plain");
+        const std::string json = folder.path() + "/run.json";
+        std::vector<std::string> args = {"--benchmark", "--offscreen", "--size", "160x90", "--benchmark-frames", "2",
+                                         "--benchmark-json", json};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const TProgramRun run = RunProgram(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        QFile file(QString::fromStdString(json));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject doc = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(doc["literal"].toBool(), c.literal);
+        if (c.literal) {
+            EXPECT_EQ(doc["outside_tiles_per_frame"].toDouble(), 0);
+            EXPECT_EQ(doc["hidden_tiles_per_frame"].toDouble(), 0);
+        } else {
+            EXPECT_GT(doc["outside_tiles_per_frame"].toDouble(), 0);
+            EXPECT_GT(doc["hidden_tiles_per_frame"].toDouble(), 0);
+        }
+    }
+}
+
 TEST(BenchmarkCommand, CombinationsThatMakeNoSenseAreUsageErrors)
 {
     const struct {

@@ -38,7 +38,7 @@ TEST(CommandLine, HelpListsEveryOptionAndSucceeds)
         EXPECT_EQ(run.err, "") << flag;
         EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
         for (const char* option : {"--help", "--version", "--snapshot <file>", "--size <WxH>", "--view <view>",
-                                   "--lamps <on|off>", "--sun <N>", "--hide <groups>", "--smooth", "--benchmark",
+                                   "--lamps <on|off>", "--sun <N>", "--hide <groups>", "--smooth", "--literal", "--benchmark",
                                    "--offscreen", "--benchmark-json <file>", "--benchmark-plot <file.png>",
                                    "--benchmark-plot-size <WxH>"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;

@@ -17,6 +17,7 @@
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
+#include "scene/TileVisibility.h"
 #include "tests/cli/RunProgram.h"
 #include "offscreen/headless/HeadlessGL.h"
 
@@ -119,6 +120,27 @@ TEST(Snapshot, EachOptionGivesTheFrameOfItsStatePixelForPixel)
             EXPECT_GT(DifferingPixels(picture, start), 100u);
         }
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"picture.png"}) << "a temporary file was left";
+    }
+}
+
+// --literal draws every tile as written: the same picture as the frame with
+// nothing left out, and as the plain snapshot.
+TEST(Snapshot, LiteralGivesThePictureOfEveryTileDrawn)
+{
+    const std::vector<unsigned char> everyTile = FixtureFrame([](TCamera&) { TileSkipping.On = false; });
+    TileSkipping.On = true;
+    TTempFolder folder;
+    for (const bool literal : {true, false}) {
+        SCOPED_TRACE(literal ? "--literal" : "plain");
+        const std::string file = folder.path() + "/picture.png";
+        std::vector<std::string> args = {"--snapshot", file, "--size", kSize};
+        if (literal)
+            args.push_back("--literal");
+        const TProgramRun run = RunProgram(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<unsigned char> picture = PictureRows(file);
+        ASSERT_EQ(picture.size(), everyTile.size());
+        EXPECT_EQ(DifferingPixels(picture, everyTile), 0u);
     }
 }
 

@@ -6,24 +6,39 @@
 // in turn. Colour and depth must be the literal frame's, bit for bit. A
 // failure names the seed that makes its view (kFirstSeed + case number).
 //
-// Why immediate mode on both sides: the skipping frame only exists in
-// immediate mode (nothing is left out while a display list is compiled), and
-// the literal frame in immediate mode renders the same pixels every time
-// (the path test checks that after different amounts of earlier drawing);
+// The band: eyes a ten-thousandth to a tenth of a unit off the plane of a
+// wall, a roof, an underside or a face of the kiosk's roof slab, near the
+// face and hundreds of units away, looking at one of its edges; one view in
+// eight with polygon smoothing on. There a face seen edge-on is a sliver
+// finer than the rasterizer's sub-pixel grid. Views found to differ there
+// once are kept as fixed cases, with the camera path, at full size. Eyes up
+// to 150 high and far outside the street look at a building or the kiosk.
+//
+// Why both frames are drawn directly, not from a display list: the skipping
+// frame only exists outside a list (nothing is left out while a display
+// list is compiled), and the literal frame drawn directly renders the same
+// pixels every time (the path test checks that after different amounts of
+// earlier drawing);
 // where a difference shows, the literal frame is rendered again to tell a
 // fault of the skipping from an unstable literal frame.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands/ProgramState.h"
+#include "navigation/CameraPath.h"
 #include "scene/BuildingModel.h"
+#include "scene/Frame.h"
 #include "scene/Groups.h"
+#include "scene/Primitives.h"
 #include "scene/SceneState.h"
 #include "tests/gl/FramePictures.h"
 #include "tests/support/GLTestFixture.h"
@@ -37,12 +52,18 @@ constexpr uint64_t kFirstSeed = 20261216;
 
 using FrameIdentityTest = HeadlessGLTest<kW, kH>;
 
+constexpr int kWholeFrame = -2, kKioskOnly = -1;
+
 struct TView {
     std::string Kind;
     double Eye[3];  // scene coordinates
     double Dir[3];
     double Up[3];
     TSceneToggles Groups;
+    bool Smooth = false;  // polygon and line smoothing (the F6 item)
+    // The band views draw one model only (the proof leans on its own faces
+    // alone): a building's index, or kKioskOnly; the whole frame when kWholeFrame.
+    int Only = kWholeFrame;
 };
 
 class TRandom {
@@ -174,17 +195,146 @@ std::string Name(const TView& v, uint64_t seed)
     s << "seed " << seed << " (" << v.Kind << "), camera " << v.Eye[0] << " " << v.Eye[1] << " " << v.Eye[2] - 7
       << " looking along " << v.Dir[0] << " " << v.Dir[1] << " " << v.Dir[2] << " up " << v.Up[0] << " " << v.Up[1]
       << " " << v.Up[2] << ", groups B" << int(v.Groups.ShowBuildings) << " G" << int(v.Groups.ShowGrass) << " R"
-      << int(v.Groups.ShowRoad) << " K" << int(v.Groups.ShowKiosk);
+      << int(v.Groups.ShowRoad) << " K" << int(v.Groups.ShowKiosk) << (v.Smooth ? ", smoothing on" : "")
+      << (v.Only == kKioskOnly ? ", only the kiosk drawn"
+          : v.Only >= 0    ? ", only building " + std::to_string(v.Only + 1) + " drawn"
+                           : "");
     return s.str();
 }
 
-TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
+// Looking from the eye at `target`, the up vector upright or (one view in
+// `tilted`) turned at random; kept off the line of sight.
+void Aim(TRandom& r, TView& v, const double (&target)[3], int tilted)
+{
+    double len = 0;
+    for (int i = 0; i < 3; ++i) {
+        v.Dir[i] = target[i] - v.Eye[i];
+        len += v.Dir[i] * v.Dir[i];
+    }
+    len = std::sqrt(len);
+    for (double& d : v.Dir)
+        d /= len;
+    v.Up[0] = 0, v.Up[1] = 1, v.Up[2] = 0;
+    if (r.I(tilted) == 0)
+        r.Direction(v.Up);
+    const double cross[3] = {v.Dir[1] * v.Up[2] - v.Dir[2] * v.Up[1], v.Dir[2] * v.Up[0] - v.Dir[0] * v.Up[2],
+                             v.Dir[0] * v.Up[1] - v.Dir[1] * v.Up[0]};
+    if (std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) < 1e-3)
+        v.Up[0] = 1, v.Up[1] = 0, v.Up[2] = 0;
+}
+
+// A face's rectangle: its plane on axis Normal (Lo == Hi there), the side
+// its face code points to, its extent on the other two axes.
+struct TFaceRect {
+    int Normal;
+    double Sign;
+    double Lo[3], Hi[3];
+};
+
+// The kinds of face whose planes the band views sit beside.
+enum class TFaceKind { Wall, Roof, Underside, KioskRoof };
+
+// A random face of the building model of one kind, in model coordinates.
+TFaceRect BuildingFace(TRandom& r, TFaceKind kind)
+{
+    std::vector<TFaceRect> faces;
+    for (const TPart& part : BuildingModel)
+        for (const TWall& w : part.Walls) {
+            const bool wanted = kind == TFaceKind::Roof        ? w.Face == fcTop
+                                : kind == TFaceKind::Underside ? w.Face == fcBottom
+                                                               : w.Face != fcTop && w.Face != fcBottom;
+            if (!wanted)
+                continue;
+            TFaceAxes ax;
+            EXPECT_TRUE(FaceAxesOf(w.Face, ax));
+            const double t[3] = {double(part.X) + w.X, double(part.Y) + w.Y, double(part.Z) + w.Z};
+            TFaceRect f{ax.Normal, ax.Sign, {}, {}};
+            f.Lo[ax.Normal] = f.Hi[ax.Normal] = t[ax.Normal];
+            f.Lo[ax.TileAxis] = t[ax.TileAxis];
+            f.Hi[ax.TileAxis] = t[ax.TileAxis] + w.PerRow * double(w.Size);
+            f.Lo[ax.RowAxis] = t[ax.RowAxis] - w.Size / 2.0;
+            f.Hi[ax.RowAxis] = t[ax.RowAxis] + (w.Rows - 0.5) * w.Size;
+            faces.push_back(f);
+        }
+    return faces[static_cast<size_t>(r.I(static_cast<int>(faces.size())))];
+}
+
+// The kiosk's roof slab (x -0.5..7.5, y 5..6, z 0..7 in its own frame) to
+// scene coordinates: the frame sits at (-21, -0.5, -51), tilted 10 degrees
+// about Z.
+void KioskRoofToScene(const double (&p)[3], double (&out)[3])
+{
+    const double a = 10 * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    out[0] = -21 + c * p[0] - s * p[1];
+    out[1] = -0.5 + s * p[0] + c * p[1];
+    out[2] = -51 + p[2];
+}
+
+TFaceRect KioskRoofFace(TRandom& r)
+{
+    const double lo[3] = {-0.5, 5, 0}, hi[3] = {7.5, 6, 7};
+    TFaceRect f{r.I(3), r.I(2) ? 1.0 : -1.0, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+    f.Lo[f.Normal] = f.Hi[f.Normal] = f.Sign > 0 ? hi[f.Normal] : lo[f.Normal];
+    return f;
+}
+
+TView MakeBandView(uint64_t seed, int n)
+{
+    TRandom r(seed);
+    TView v{};
+    const auto kind = static_cast<TFaceKind>(n % 4);
+    const bool far = (n / 4) % 2 == 1;
+    const int b = r.I(kBuildingCount);
+    const TFaceRect f = kind == TFaceKind::KioskRoof ? KioskRoofFace(r) : BuildingFace(r, kind);
+    // Off the plane by 1e-4 to 0.1, mostly on the side the face turns away from.
+    const double off = std::pow(10.0, r.U(-4, -1)) * (r.I(4) == 0 ? f.Sign : -f.Sign);
+    // Beyond one of the face's sides within its plane, near or far.
+    const int u = (f.Normal + 1) % 3, w = (f.Normal + 2) % 3;
+    const int across = r.I(2) ? u : w, along = across == u ? w : u;
+    const double dist = far ? r.U(70, 400) : r.U(0.5, 40);
+    double eye[3], target[3];
+    eye[f.Normal] = f.Lo[f.Normal] + off;
+    eye[across] = r.I(2) ? f.Hi[across] + dist : f.Lo[across] - dist;
+    eye[along] = r.U(f.Lo[along] - 20, f.Hi[along] + 20);
+    // A point on one of the face's four sides.
+    target[f.Normal] = f.Lo[f.Normal];
+    const int side = r.I(2) ? u : w, other = side == u ? w : u;
+    target[side] = r.I(2) ? f.Hi[side] : f.Lo[side];
+    target[other] = r.U(f.Lo[other], f.Hi[other]);
+    static const char* const kKinds[] = {"a wall", "a roof", "an underside", "the kiosk's roof slab"};
+    std::ostringstream kindName;
+    kindName.precision(3);
+    kindName << off << " off the plane of " << kKinds[n % 4];
+    if (kind == TFaceKind::KioskRoof) {
+        KioskRoofToScene(eye, v.Eye);
+        double t[3];
+        KioskRoofToScene(target, t);
+        std::copy(t, t + 3, target);
+    } else {
+        kindName << " of building " << b + 1;
+        Place(b, eye, v.Eye);
+        double t[3];
+        Place(b, target, t);
+        std::copy(t, t + 3, target);
+    }
+    kindName << (far ? ", far" : ", near");
+    v.Kind = kindName.str();
+    Aim(r, v, target, 3);
+    v.Only = kind == TFaceKind::KioskRoof ? kKioskOnly : b;
+    v.Groups = {1, 1, 1, 1};
+    v.Smooth = n % 8 == 7;
+    return v;
+}
+
+// Whole frames from `cases` views made by make(seed, number), seeds from
+// firstSeed on; returns how many of them left out hidden tiles.
+int CheckWholeFrames(int cases, uint64_t firstSeed, const std::function<TView(uint64_t, int)>& make)
 {
     EnterLitStartState();
     int failures = 0, viewsHiding = 0;
-    for (int n = 0; n < kCases && failures < 10; ++n) {
-        const uint64_t seed = kFirstSeed + static_cast<uint64_t>(n);
-        const TView v = MakeView(seed, n);
+    for (int n = 0; n < cases && failures < 10; ++n) {
+        const uint64_t seed = firstSeed + static_cast<uint64_t>(n);
+        const TView v = make(seed, n);
         SceneToggles = v.Groups;
         const TCamera cam = CameraOf(v);
         TLeftOut out;
@@ -201,7 +351,151 @@ TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
                       << (stable ? "" : " (the literal frame itself differs between renderings here)");
     }
     SceneToggles = {1, 1, 1, 1};
-    EXPECT_GT(viewsHiding, kCases / 3) << "the random views must exercise the hiding";
+    return viewsHiding;
+}
+
+TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
+{
+    EXPECT_GT(CheckWholeFrames(kCases, kFirstSeed, MakeView), kCases / 3)
+        << "the random views must exercise the hiding";
+}
+
+// An eye anywhere up to 150 high and far outside the street, looking at a
+// random building or (one view in four) at the kiosk.
+TView MakeWideView(uint64_t seed)
+{
+    TRandom r(seed);
+    TView v{};
+    v.Eye[0] = r.U(-400, 400), v.Eye[1] = r.U(0.5, 150), v.Eye[2] = r.U(-450, 400);
+    double target[3];
+    if (r.I(4) == 0) {
+        v.Kind = "aimed at the kiosk";
+        target[0] = r.U(-21, -13), target[1] = r.U(0.5, 6.5), target[2] = r.U(-51, -43);
+    } else {
+        const int b = r.I(kBuildingCount);
+        v.Kind = "aimed at building " + std::to_string(b + 1);
+        const double model[3] = {r.U(-1, 41), r.U(0, 56), r.U(-15, 1)};
+        Place(b, model, target);
+    }
+    Aim(r, v, target, 5);
+    v.Groups = {1, 1, 1, 1};
+    return v;
+}
+
+TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromHighAndFarEyes)
+{
+    constexpr int kWideCases = 150;
+    // Far off, the snapping rule keeps most faces: a third of the views hide some.
+    EXPECT_GT(CheckWholeFrames(kWideCases, 20261219000, [](uint64_t seed, int) { return MakeWideView(seed); }),
+              kWideCases / 5)
+        << "the views must exercise the hiding";
+}
+
+// The view's one model under the frame's matrices and lights.
+TPicture RenderModel(const TView& v, int width, int height, bool skipping, TLeftOut* leftOut)
+{
+    const TLeftOut out = WithSkipping(skipping, [&] {
+        EXPECT_TRUE(SetupFrameMatrices(width, height, CameraOf(v)));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        UploadLights();
+        if (v.Only == kKioskOnly)
+            DrawKiosk();
+        else
+            DrawBuilding(BuildingPlacements[v.Only]);
+    });
+    *leftOut = out;
+    glFinish();
+    return ReadPicture(width, height);
+}
+
+// `cases` band views from firstSeed on, at width x height.
+void CheckBand(int width, int height, int cases, uint64_t firstSeed)
+{
+    EnterLitStartState();
+    int failures = 0, viewsHiding = 0, smoothHiding = 0;
+    for (int n = 0; n < cases && failures < 10; ++n) {
+        const uint64_t seed = firstSeed + static_cast<uint64_t>(n);
+        const TView v = MakeBandView(seed, n);
+        SetPolygonAndLineSmoothing(v.Smooth);
+        TLeftOut out, none;
+        const TPicture literal = RenderModel(v, width, height, false, &none);
+        const TPicture skipping = RenderModel(v, width, height, true, &out);
+        viewsHiding += out.Hidden > 0;
+        smoothHiding += v.Smooth && out.Hidden > 0;
+        const TPictureDifference d = ComparePictures(skipping, literal);
+        if (d.Pixels == 0)
+            continue;
+        ++failures;
+        ADD_FAILURE() << Name(v, seed) << " at " << width << "x" << height << ": " << out.Hidden
+                      << " hidden tiles left out; " << Describe(skipping, literal, d);
+    }
+    SetPolygonAndLineSmoothing(false);
+    // Beside a plane the snapping rule keeps much of a solid: about one view
+    // in eight leaves something out.
+    EXPECT_GT(viewsHiding, cases / 10) << "the band views must exercise the hiding";
+    EXPECT_EQ(smoothHiding, 0) << "with smoothing on, no face may be left out as hidden";
+}
+
+// A view of the band is made from its seed and its number (which picks the
+// kind of face, near or far, and smoothing).
+TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromEyesBesideAFacePlane)
+{
+    CheckBand(kW, kH, 4000, 20261217000);
+}
+
+// Full size, where a pixel is smallest.
+constexpr int kFullW = 1920, kFullH = 1080;
+using FullSizeFrameIdentityTest = HeadlessGLTest<kFullW, kFullH>;
+
+struct TFixedView {
+    const char* Name;
+    int Width, Height;
+    TCamera Camera;  // eye, centre, up as given to the frame
+};
+
+// Views once found to differ: an eye a few thousandths of a unit off the
+// plane of the roofs (scene y 56.5) or the undersides (y 8.5), 70 to 290
+// units away, looking at a building's edge.
+const TFixedView kFixedViews[] = {
+    {"below the roofs' plane, at the top edge of a building's back wall", 960, 540,
+     {-86.071092292085481, 56.496049341203133, 95.220650196454613, -32.179443309661217, 56.5, -40,
+      -0.75346665928300027, 0.51114917241535629, 0.41353901495265433}},
+    {"above the undersides' plane, at the bottom edge of a back wall", 1920, 1080,
+     {88.608835059229051, 8.5035820790986705, 190.26688948906582, 125.79103270945716, 8.5, -46.542901515991559,
+      0.76150868632882518, -0.029104703837607555, 0.64750091649376995}},
+};
+
+TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromViewsOnceFoundToDiffer)
+{
+    EnterLitStartState();
+    for (const TFixedView& v : kFixedViews) {
+        SCOPED_TRACE(v.Name);
+        const TPicture literal = RenderPicture(v.Width, v.Height, v.Camera, false);
+        const TPicture skipping = RenderPicture(v.Width, v.Height, v.Camera, true);
+        const TPictureDifference d = ComparePictures(skipping, literal);
+        EXPECT_EQ(d.Pixels, 0) << Describe(skipping, literal, d);
+    }
+}
+
+// The long sweep, too slow for every run of the suite: run it before a change
+// to what is left out goes in, with
+//   gl_tests --gtest_also_run_disabled_tests --gtest_filter='*LongSweep*'
+TEST_F(FullSizeFrameIdentityTest, DISABLED_LongSweepOfEyesBesideAFacePlane)
+{
+    CheckBand(kFullW, kFullH, 20000, 20261218000);
+}
+
+TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitAlongTheCameraPath)
+{
+    EnterLitStartState();
+    for (const TPathView& v : CameraPath()) {
+        SCOPED_TRACE(v.Name);
+        const TPicture literal = RenderPicture(kFullW, kFullH, v.Camera, false);
+        TLeftOut out;
+        const TPicture skipping = RenderPicture(kFullW, kFullH, v.Camera, true, 0, &out);
+        const TPictureDifference d = ComparePictures(skipping, literal);
+        EXPECT_EQ(d.Pixels, 0) << out.Hidden << " hidden tiles left out; " << Describe(skipping, literal, d);
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //    left out as hidden (counted exactly where the count follows plainly
 //    from the view), and the same pixels as the literal drawing.
 // (The seeded random views of the whole scene are in FrameIdentity_test.cpp.)
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
@@ -36,37 +38,21 @@ struct TRect {
     double Lo[3], Hi[3];  // the covered area (Lo == Hi == Plane on Axis)
 };
 
-// Where DrawTiledFace puts a wall's tiles, in model coordinates: the areas of
-// the primitive's table, from the wall's translation t.
+// Where DrawTiledFace puts a wall's tiles, in model coordinates, from the
+// wall's translation t (the layout is checked against the drawn vertices in
+// Primitives_test.cpp).
 TRect RectOf(const TPart& part, const TWall& w)
 {
     const double t[3] = {double(part.X) + w.X, double(part.Y) + w.Y, double(part.Z) + w.Z};
-    const double s = w.Size, h = s / 2, across = w.Rows * s, along = w.PerRow * s;
-    TRect r{};
-    auto span = [&](int axis, double lo, double hi) {
-        r.Lo[axis] = lo;
-        r.Hi[axis] = hi;
-    };
-    switch (w.Face) {
-    case fcBottom:
-    case fcTop:
-        r = {1, w.Face == fcTop ? 1.0 : -1.0, t[1], {}, {}};
-        span(0, t[0], t[0] + along);
-        span(2, t[2] - h, t[2] + across - h);
-        break;
-    case fcFront:
-    case fcBack:
-        r = {2, w.Face == fcFront ? 1.0 : -1.0, t[2], {}, {}};
-        span(0, t[0] - h, t[0] + across - h);
-        span(1, t[1], t[1] + along);
-        break;
-    default:
-        r = {0, w.Face == fcRight ? 1.0 : -1.0, t[0], {}, {}};
-        span(1, t[1], t[1] + along);
-        span(2, t[2] - h, t[2] + across - h);
-        break;
-    }
-    span(r.Axis, r.Plane, r.Plane);
+    TFaceAxes ax;
+    EXPECT_TRUE(FaceAxesOf(w.Face, ax));
+    const double s = w.Size;
+    TRect r{ax.Normal, ax.Sign, t[ax.Normal], {}, {}};
+    r.Lo[ax.Normal] = r.Hi[ax.Normal] = t[ax.Normal];
+    r.Lo[ax.TileAxis] = t[ax.TileAxis];
+    r.Hi[ax.TileAxis] = t[ax.TileAxis] + w.PerRow * s;
+    r.Lo[ax.RowAxis] = t[ax.RowAxis] - s / 2;
+    r.Hi[ax.RowAxis] = t[ax.RowAxis] + w.Rows * s - s / 2;
     return r;
 }
 
@@ -229,11 +215,15 @@ const TViewCase kViewCases[] = {
     // pillars and the ground floor are below the view).
     {"just in front of the front wall", {5, 30, 2}, {5, 30, -10}, {0, 1, 0}, false, 0},
     {"between the front pillars, looking in and up", {5, 4, -1}, {5, 12, -20}, {0, 1, 0}, false, kAny},
-    // The kiosk's roof slab from high above: its underside (7 x 8) goes but
-    // for the column next to the drawn right edge (7); the front, back and
-    // left edges, one tile high, all touch the drawn top. The box keeps
-    // every face.
-    {"above the kiosk", {-18, 100.5, -47.5}, {-18, 0, -47.5}, {0, 0, -1}, true, 56 - 7},
+    // The kiosk's roof slab from 40 units above: its underside (7 x 8) goes but
+    // for its border: the right edge is drawn, and the front, back and left
+    // edges, one tile high, stay whole in the rim of the drawn top, so they
+    // are drawn too. The box keeps every face.
+    {"above the kiosk", {-18, 40.5, -47.5}, {-18, 0, -47.5}, {0, 0, -1}, true, (7 - 2) * (8 - 2)},
+    // From 100 units above, the slab's sides (turned away, 3.5 units off the
+    // eye) are slivers finer than the sub-pixel grid, and the underside's
+    // tiles lie too close inside the outline for snapping: nothing goes.
+    {"high above the kiosk", {-18, 100.5, -47.5}, {-18, 0, -47.5}, {0, 0, -1}, true, 0},
     // Inside the slab nothing of it goes.
     {"inside the kiosk's roof slab", {-18.508, 5.524, -47.5}, {-18.508, 5.524, -40}, {0, 1, 0}, true, 0},
 };
@@ -285,6 +275,43 @@ TEST_F(HiddenFaceViewTest, NothingIsHiddenWhileADisplayListIsCompiled)
     EXPECT_GT(WithSkipping(true, [&] { DrawCase(c); }).Hidden, 0) << "the same view hides outside a list";
 }
 
+// The rim is some 80 depth steps at the far plane with 24 bits and less than
+// one with 16: with too few bits nothing may be left out.
+TEST_F(HiddenFaceViewTest, FacesAreLeftOutOnlyWithTheDepthBitsTheRimNeeds)
+{
+    struct TDepthCase {
+        GLenum Format;
+        GLint Bits;
+        bool MayHide;
+    };
+    const TDepthCase cases[] = {
+        {GL_DEPTH_COMPONENT16, 16, false},
+        {GL_DEPTH_COMPONENT24, 24, true},
+    };
+    EnterLitStartState();
+    for (const TDepthCase& c : cases) {
+        SCOPED_TRACE(c.Bits);
+        GLuint fbo = 0, buffers[2] = {};
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, c.Format, kW, kH);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        GLint bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        EXPECT_EQ(bits, c.Bits);
+        const TLeftOut out = WithSkipping(true, [&] { DrawCase(kViewCases[0]); });
+        EXPECT_EQ(out.Hidden > 0, c.MayHide) << out.Hidden << " tiles left out as hidden";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, buffers);
+        glDeleteFramebuffers(1, &fbo);
+    }
+}
 
 TEST_F(HiddenFaceViewTest, TheEyeIsFoundFromTheMatricesAlone)
 {

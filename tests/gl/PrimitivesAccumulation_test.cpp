@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
 // Keeps the primitives' speed-up honest: they add up the tile and row steps
-// themselves instead of translating the GL matrix after every tile, and here
-// their output is compared, vertex by vertex and in order, with the literal
-// algorithm (a GL translation after every tile) written out below.
+// themselves instead of translating the GL matrix after every tile, and draw
+// runs of tiles from vertex arrays instead of one glBegin/glEnd per tile;
+// here their output is compared, vertex by vertex and in order, with the
+// literal algorithm (a GL translation and an immediate-mode quad per tile)
+// written out below, and pixel for pixel, colour and depth, with the same
+// immediate-mode quads at the running offsets, each a draw of its own.
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "commands/ProgramState.h"
+#include "scene/Frame.h"
 #include "scene/Primitives.h"
+#include "tests/gl/FramePictures.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GLTestFixture.h"
 
@@ -20,9 +28,45 @@ namespace {
 
 using PrimitivesAccumulationTest = HeadlessGLTest<512, 512>;
 
+// How the literal algorithm moves between tiles: by GL translations, or by
+// a running offset added to each vertex in single precision, each tile an
+// immediate-mode quad of its own (an empty GL_POINTS pair ends its draw),
+// which is what the primitives drew before they used vertex arrays.
+class TLiteralPen {
+public:
+    explicit TLiteralPen(bool offsets) : Offsets_(offsets) {}
+    void Translate(float x, float y, float z)
+    {
+        if (!Offsets_) {
+            glTranslatef(x, y, z);
+            return;
+        }
+        X_ += x, Y_ += y, Z_ += z;
+    }
+    void Vertex(float x, float y, float z)
+    {
+        if (Offsets_)
+            glVertex3f(X_ + x, Y_ + y, Z_ + z);
+        else
+            glVertex3f(x, y, z);
+    }
+    void EndTile()
+    {
+        if (!Offsets_)
+            return;
+        glBegin(GL_POINTS);
+        glEnd();
+    }
+
+private:
+    bool Offsets_;
+    float X_ = 0, Y_ = 0, Z_ = 0;
+};
+
 // DrawTiledFace as a translation after every tile.
-void LiteralTiledFace(int rows, int perRow, int face, float s)
+void LiteralTiledFace(int rows, int perRow, int face, float s, bool offsets = false)
 {
+    TLiteralPen pen(offsets);
     const float h = s / 2, back = -s * static_cast<float>(perRow);
     glPushMatrix();
     if (face >= 0 && face <= 5) {
@@ -39,46 +83,49 @@ void LiteralTiledFace(int rows, int perRow, int face, float s)
                 glBegin(GL_QUADS);
                 if (flat) {
                     glNormal3f(0, n, 0);
-                    glVertex3f(-h, 0, -h), glVertex3f(h, 0, -h), glVertex3f(h, 0, h), glVertex3f(-h, 0, h);
+                    pen.Vertex(-h, 0, -h), pen.Vertex(h, 0, -h), pen.Vertex(h, 0, h), pen.Vertex(-h, 0, h);
                 } else if (side) {
                     glNormal3f(n, 0, 0);
-                    glVertex3f(0, -h, -h), glVertex3f(0, -h, h), glVertex3f(0, h, h), glVertex3f(0, h, -h);
+                    pen.Vertex(0, -h, -h), pen.Vertex(0, -h, h), pen.Vertex(0, h, h), pen.Vertex(0, h, -h);
                 } else {
                     glNormal3f(0, 0, sign);
-                    glVertex3f(-h, -h, 0), glVertex3f(h, -h, 0), glVertex3f(h, h, 0), glVertex3f(-h, h, 0);
+                    pen.Vertex(-h, -h, 0), pen.Vertex(h, -h, 0), pen.Vertex(h, h, 0), pen.Vertex(-h, h, 0);
                 }
                 glEnd();
+                pen.EndTile();
                 if (flat)
-                    glTranslatef(s, 0, 0);
+                    pen.Translate(s, 0, 0);
                 else
-                    glTranslatef(0, s, 0);
+                    pen.Translate(0, s, 0);
             }
             if (flat)
-                glTranslatef(back, 0, s);
+                pen.Translate(back, 0, s);
             else if (side)
-                glTranslatef(0, back, s);
+                pen.Translate(0, back, s);
             else
-                glTranslatef(s, back, 0);
+                pen.Translate(s, back, 0);
         }
     }
     glPopMatrix();
 }
 
 // DrawFloorGrid as a translation before every tile.
-void LiteralFloorGrid(float s, float rows, float perRow)
+void LiteralFloorGrid(float s, float rows, float perRow, bool offsets = false)
 {
+    TLiteralPen pen(offsets);
     const float h = s / 2;
     const long n = std::lrint(rows);
     for (long r = 0; r < n; ++r) {
         const long m = std::lrint(perRow);
         for (long c = 0; c < m; ++c) {
-            glTranslatef(s, 0, 0);
+            pen.Translate(s, 0, 0);
             glBegin(GL_QUADS);
             glNormal3f(0, 1, 0);
-            glVertex3f(-h, 0, -h), glVertex3f(h, 0, -h), glVertex3f(h, 0, h), glVertex3f(-h, 0, h);
+            pen.Vertex(-h, 0, -h), pen.Vertex(h, 0, -h), pen.Vertex(h, 0, h), pen.Vertex(-h, 0, h);
             glEnd();
+            pen.EndTile();
         }
-        glTranslatef(-s * perRow, 0, s);
+        pen.Translate(-s * perRow, 0, s);
     }
 }
 
@@ -86,21 +133,25 @@ struct ProofCase {
     std::string name;
     std::function<void()> place;  // the matrix the call is made under
     std::function<void()> ours, literal;
+    std::function<void()> immediate;  // the literal tiles at running offsets
 };
 
 std::vector<ProofCase> Cases()
 {
+    using TDraw = std::function<void()>;
     auto tiled = [](int rows, int perRow, int face, float s) {
-        return std::pair<std::function<void()>, std::function<void()>>{
-            [=] { DrawTiledFace(rows, perRow, face, s); }, [=] { LiteralTiledFace(rows, perRow, face, s); }};
+        return std::array<TDraw, 3>{[=] { DrawTiledFace(rows, perRow, face, s); },
+                                    [=] { LiteralTiledFace(rows, perRow, face, s); },
+                                    [=] { LiteralTiledFace(rows, perRow, face, s, true); }};
     };
     auto grid = [](float s, float rows, float perRow) {
-        return std::pair<std::function<void()>, std::function<void()>>{
-            [=] { DrawFloorGrid(s, rows, perRow); }, [=] { LiteralFloorGrid(s, rows, perRow); }};
+        return std::array<TDraw, 3>{[=] { DrawFloorGrid(s, rows, perRow); },
+                                    [=] { LiteralFloorGrid(s, rows, perRow); },
+                                    [=] { LiteralFloorGrid(s, rows, perRow, true); }};
     };
     std::vector<ProofCase> out;
-    auto add = [&](std::string name, std::function<void()> place, auto pair) {
-        out.push_back({std::move(name), std::move(place), pair.first, pair.second});
+    auto add = [&](std::string name, TDraw place, const std::array<TDraw, 3>& draws) {
+        out.push_back({std::move(name), std::move(place), draws[0], draws[1], draws[2]});
     };
     add("back wall of a building", [] { glTranslatef(0, 8.5f, -15); }, tiled(21, 24, fcBack, 2));
     add("lawn", [] { glTranslatef(-100, -1, -170); }, tiled(21, 50, fcTop, 4));
@@ -164,6 +215,47 @@ TEST_F(PrimitivesAccumulationTest, PrimitivesEmitTheVerticesOfTheLiteralTranslat
         EXPECT_LT(worst, kTol);
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(ours.matrixAfter[i], literal.matrixAfter[i], kTol) << "matrix element " << i;
+    }
+}
+
+// The frame's perspective and lights, looking at the case's origin from
+// near by, so that some of its tiles are clipped and others are not.
+TPicture Render(const ProofCase& c, const std::function<void()>& draw)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    c.place();
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glViewport(0, 0, 512, 512);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(kFieldOfView, 1, kNearPlane, kFarPlane);
+    gluLookAt(m[12] + 4, m[13] + 9, m[14] + 14, m[12] + 6, m[13], m[14] - 4, 0, 1, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    UploadLights();
+    glColor3f(0.6f, 0.5f, 0.3f);
+    glPushMatrix();
+    c.place();
+    draw();
+    glPopMatrix();
+    glFinish();
+    return ReadPicture(512, 512);
+}
+
+TEST_F(PrimitivesAccumulationTest, PrimitivesDrawThePixelsOfImmediateModeQuadsAtTheSameOffsets)
+{
+    EnterLitStartState();
+    for (const ProofCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const TPicture ours = Render(c, c.ours), literal = Render(c, c.immediate);
+        const TPictureDifference d = ComparePictures(ours, literal);
+        EXPECT_EQ(d.Pixels, 0) << Describe(ours, literal, d);
+        const size_t drawn = static_cast<size_t>(std::count_if(literal.Depth.begin(), literal.Depth.end(),
+                                                               [](GLuint z) { return z != 0xFFFFFFFFu; }));
+        EXPECT_GT(drawn, 200u) << "the view must show the case";
     }
 }
 

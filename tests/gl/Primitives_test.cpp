@@ -95,6 +95,18 @@ TEST_F(PrimitivesTest, TiledFaceLaysItsTilesInOrderWithNormalAndWinding)
         const int tiles = fc.rows * fc.perRow;
         ASSERT_EQ(polys.size(), static_cast<size_t>(2 * tiles));
         ExpectExtent(ExtentOfPolygons(polys), fc.covers);
+        // The shared description of the layout says the same.
+        TFaceAxes ax;
+        ASSERT_TRUE(FaceAxesOf(fc.face, ax));
+        double lo[3] = {}, hi[3] = {};
+        lo[ax.TileAxis] = 0;
+        hi[ax.TileAxis] = fc.perRow * fc.size;
+        lo[ax.RowAxis] = -fc.size / 2.0;
+        hi[ax.RowAxis] = (fc.rows - 0.5) * fc.size;
+        ExpectExtent({lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]}, fc.covers);
+        const double n[3] = {ax.Normal == 0 ? ax.Sign : 0.0, ax.Normal == 1 ? ax.Sign : 0.0,
+                             ax.Normal == 2 ? ax.Sign : 0.0};
+        ExpectNear({n[0], n[1], n[2]}, fc.normal, "the described normal");
         EXPECT_EQ(after, before);
         EXPECT_EQ(depthAfter, depthBefore);
 
