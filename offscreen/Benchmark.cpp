@@ -46,7 +46,7 @@ TBenchmarkReport NewReport(const std::string& mode, size_t legCount, int framesP
 
 void StartCountingTiles()
 {
-    TileSkipping.SkippedTiles = TileSkipping.HiddenTiles = 0;
+    TileSkipping.SkippedTiles = TileSkipping.HiddenTiles = TileSkipping.OccludedTiles = 0;
 }
 
 void ReadTileCounts(TBenchmarkReport& report)
@@ -54,6 +54,7 @@ void ReadTileCounts(TBenchmarkReport& report)
     const double frames = static_cast<double>(std::max<size_t>(AllFrameTimes(report).size(), 1));
     report.OutsideTilesPerFrame = static_cast<double>(TileSkipping.SkippedTiles) / frames;
     report.HiddenTilesPerFrame = static_cast<double>(TileSkipping.HiddenTiles) / frames;
+    report.OccludedTilesPerFrame = static_cast<double>(TileSkipping.OccludedTiles) / frames;
 }
 
 void ReadGLStrings(TBenchmarkReport& report)

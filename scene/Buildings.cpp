@@ -19,11 +19,16 @@
 // Nothing is drawn at y 0, so the pillars and the ground floor are closed only
 // for an eye above that level (their boxes say OpenBelow). The proofs lean on
 // the building's own faces alone, so they hold whichever groups are shown.
+//
+// DrawBuildings, the frame's way, also leaves out the tiles that lie behind a
+// face of another building (Occlusion.h): it plans every building first,
+// under the matrix each is drawn with, then draws them in the table's order.
 #include <GL/gl.h>
 
 #include "scene/BuildingModel.h"
 #include "scene/Groups.h"
 #include "scene/HiddenFaces.h"
+#include "scene/Occlusion.h"
 #include "scene/Primitives.h"
 #include "scene/TileVisibility.h"
 
@@ -157,7 +162,7 @@ struct TBuildingView {
 // goes with its bracket (it draws nothing by itself).
 void DrawWall(const TWall& w, const TBuildingView* view, int index)
 {
-    const TTileMask* mask = view && view->Hidden[index] ? &view->Mask[index] : nullptr;
+    const TTileMask* mask = view ? &view->Mask[index] : nullptr;
     if (WhollyHidden(mask, w.Rows, w.PerRow))
         return;
     PushM();
@@ -179,18 +184,73 @@ void DrawPart(const TPart& part, const TBuildingView* view, int& index)
 
 const std::span<const TPart> BuildingModel = kModel;
 
-void DrawBuilding(const TBuildingPlacement& b)
+namespace {
+
+void PlaceBuilding(const TBuildingPlacement& b)
+{
+    glTranslatef(b.X, b.Y, b.Z);
+    glRotatef(b.RotX, 1, 0, 0);
+    glRotatef(b.RotY, 0, 1, 0);
+    glRotatef(b.RotZ, 0, 0, 1);
+}
+
+void DrawPlaced(const TBuildingPlacement& b, const TBuildingView* view)
 {
     glPushMatrix();
-        glTranslatef(b.X, b.Y, b.Z);
-        glRotatef(b.RotX, 1, 0, 0);
-        glRotatef(b.RotY, 0, 1, 0);
-        glRotatef(b.RotZ, 0, 0, 1);
+        PlaceBuilding(b);
         glColor3f(b.R, b.G, b.B);
-        TBuildingView view;
-        const bool mayHide = kHiddenModel.PlanFromGL(view.Hidden, view.Mask);
         int index = 0;
         for (const TPart& part : kModel)
-            DrawPart(part, mayHide ? &view : nullptr, index);
+            DrawPart(part, view, index);
     glPopMatrix();
+}
+
+// Whether tiles behind other buildings may go now: the hidden faces'
+// premises hold (the plan was made) and the frame is rendered, not fed back
+// or selected, whose records would then lack tiles.
+bool MayOcclude()
+{
+    GLint mode = 0;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    return mode == GL_RENDER;
+}
+
+}  // namespace
+
+void DrawBuilding(const TBuildingPlacement& b)
+{
+    TBuildingView view;
+    glPushMatrix();
+        PlaceBuilding(b);
+        const bool mayHide = kHiddenModel.PlanFromGL(view.Hidden, view.Mask);
+    glPopMatrix();
+    DrawPlaced(b, mayHide ? &view : nullptr);
+}
+
+void DrawBuildings()
+{
+    TBuildingView views[kBuildingCount];
+    bool mayHide[kBuildingCount];
+    TModelCopy copies[kBuildingCount];
+    bool all = true;
+    for (int i = 0; i < kBuildingCount; ++i) {
+        glPushMatrix();
+            PlaceBuilding(BuildingPlacements[i]);
+            mayHide[i] = kHiddenModel.PlanFromGL(views[i].Hidden, views[i].Mask);
+            copies[i].Faces = kModelFaces.Faces;
+            ReadClipMatrix(copies[i].Clip);
+        glPopMatrix();
+        all = all && mayHide[i];
+    }
+    if (all && MayOcclude()) {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        TOcclusion occlusion(viewport[2], viewport[3]);
+        for (int i = 0; i < kBuildingCount; ++i)
+            occlusion.AddOccluders(i, copies[i]);
+        for (int i = 0; i < kBuildingCount; ++i)
+            occlusion.MarkOccluded(i, copies[i], views[i].Mask);
+    }
+    for (int i = 0; i < kBuildingCount; ++i)
+        DrawPlaced(BuildingPlacements[i], mayHide[i] ? &views[i] : nullptr);
 }

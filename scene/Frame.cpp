@@ -108,8 +108,7 @@ void DrawFrameContents()
     if (SceneToggles.ShowRoad == 1)
         DrawRoads();
     if (SceneToggles.ShowBuildings == 1)
-        for (const TBuildingPlacement& b : BuildingPlacements)
-            DrawBuilding(b);
+        DrawBuildings();
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
 }

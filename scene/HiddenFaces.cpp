@@ -374,8 +374,27 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
     CellRange(ax.TileBase, hidden.Size, mask.PerRow, lo[v] - d, hi[v] + d, c0, c1);
     const double nu = -(p[1][v] - p[0][v]), nv = p[1][u] - p[0][u];  // the line's normal
     const double s = hidden.Size;
-    for (int32_t r = r0; r <= r1; ++r)
-        for (int32_t c = c0; c <= c1; ++c) {
+    for (int32_t r = r0; r <= r1; ++r) {
+        // Along a row the line's value over a cell moves by nv s per cell, so
+        // the cells it crosses form one run: found from the row's least and
+        // greatest values, one cell wider on each side for the rounding, and
+        // then each tested as before.
+        int32_t first = c0, last = c1;
+        if (nv != 0) {
+            const double u0 = ax.RowBase + r * s - d, u1 = u0 + s + 2 * d;
+            const double v0 = ax.TileBase + c0 * s - d, v1 = v0 + s + 2 * d;
+            const double least = nu * ((nu > 0 ? u0 : u1) - p[0][u]) + nv * ((nv > 0 ? v0 : v1) - p[0][v]);
+            const double most = nu * ((nu > 0 ? u1 : u0) - p[0][u]) + nv * ((nv > 0 ? v1 : v0) - p[0][v]);
+            const double step = nv * s;
+            double from = step > 0 ? -most / step : -least / step, to = step > 0 ? -least / step : -most / step;
+            from = std::max(from, -1.0);
+            to = std::min(to, double(c1 - c0) + 1);
+            if (!(from <= to))
+                continue;
+            first = std::max(c0, c0 + static_cast<int32_t>(std::floor(from)) - 1);
+            last = std::min(c1, c0 + static_cast<int32_t>(std::ceil(to)) + 1);
+        }
+        for (int32_t c = first; c <= last; ++c) {
             const double u0 = ax.RowBase + r * s - d, u1 = u0 + s + 2 * d;
             const double v0 = ax.TileBase + c * s - d, v1 = v0 + s + 2 * d;
             const double f00 = nu * (u0 - p[0][u]) + nv * (v0 - p[0][v]);
@@ -385,15 +404,19 @@ void KeepSeenPast(const TFaceGrid& hidden, const THiddenFaceTest& test, const TS
             if (std::min({f00, f01, f10, f11}) <= 0 && std::max({f00, f01, f10, f11}) >= 0)
                 mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] = 0;
         }
+    }
 }
 
 }  // namespace
 
 bool WhollyHidden(const TTileMask* mask, int32_t Rows, int32_t PerRow)
 {
-    if (!mask || std::find(mask->Hidden.begin(), mask->Hidden.end(), uint8_t{0}) != mask->Hidden.end())
+    if (!mask || mask->Rows != Rows || mask->PerRow != PerRow || Rows <= 0 || PerRow <= 0 ||
+        mask->Hidden.size() != static_cast<size_t>(Rows) * static_cast<size_t>(PerRow) ||
+        std::find(mask->Hidden.begin(), mask->Hidden.end(), uint8_t{0}) != mask->Hidden.end())
         return false;
     TileSkipping.HiddenTiles += static_cast<int64_t>(Rows) * PerRow;
+    TileSkipping.OccludedTiles += std::count(mask->Hidden.begin(), mask->Hidden.end(), uint8_t{2});
     return true;
 }
 
@@ -504,24 +527,36 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
     };
     for (size_t i = 0; i < n; ++i)
         drawn[i] = anyDrawn(i);
-    // Tiles kept make their face drawn, which may keep more: until nothing changes.
+    // Tiles kept make their face drawn, which may keep more: until nothing
+    // changes. Keeping only ever clears marks, and what a rim or a seam keeps
+    // does not depend on the marks, so each is applied once, when it opens.
+    std::vector<bool> seamDone(Seams_.size());
+    std::vector<std::vector<bool>> rimDone(n);
+    for (size_t i = 0; i < n; ++i)
+        rimDone[i].assign(Rims_[i].size(), false);
     for (bool changed = true; changed;) {
         changed = false;
         // The rim: tiles near a drawn face stay.
         for (size_t i = 0; i < n; ++i) {
             if (!hidden[i])
                 continue;
-            for (const TRim& rim : Rims_[i])
-                if (drawn[static_cast<size_t>(rim.Drawn)])
-                    for (int32_t r = rim.R0; r <= rim.R1; ++r)
-                        for (int32_t c = rim.C0; c <= rim.C1; ++c)
-                            masks[i].Hidden[static_cast<size_t>(r) * masks[i].PerRow + c] = 0;
+            for (size_t k = 0; k < Rims_[i].size(); ++k) {
+                const TRim& rim = Rims_[i][k];
+                if (rimDone[i][k] || !drawn[static_cast<size_t>(rim.Drawn)])
+                    continue;
+                rimDone[i][k] = true;
+                for (int32_t r = rim.R0; r <= rim.R1; ++r)
+                    for (int32_t c = rim.C0; c <= rim.C1; ++c)
+                        masks[i].Hidden[static_cast<size_t>(r) * masks[i].PerRow + c] = 0;
+            }
         }
         // The cracks: a seam between two drawn faces is open; what a ray
         // through it meets first lies on the boundary of the solids it bounds.
-        for (const TSeam& seam : Seams_) {
-            if (!drawn[static_cast<size_t>(seam.First)] || !drawn[static_cast<size_t>(seam.Second)])
+        for (size_t k = 0; k < Seams_.size(); ++k) {
+            const TSeam& seam = Seams_[k];
+            if (seamDone[k] || !drawn[static_cast<size_t>(seam.First)] || !drawn[static_cast<size_t>(seam.Second)])
                 continue;
+            seamDone[k] = true;
             const TSegment side{{seam.A[0], seam.A[1], seam.A[2]}, {seam.B[0], seam.B[1], seam.B[2]}};
             for (int i : seam.Behind)
                 if (hidden[static_cast<size_t>(i)])

@@ -388,6 +388,15 @@ int64_t RoundHalfEven(float v)
     return r > static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int64_t>(r);
 }
 
+// Counts a tile left out by its mask: value 2 marks one behind another
+// building (Occlusion.h), any other non-zero value one of a hidden face.
+void CountHidden(const TTileMask& mask, int32_t r, int32_t c)
+{
+    ++TileSkipping.HiddenTiles;
+    if (mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] == 2)
+        ++TileSkipping.OccludedTiles;
+}
+
 // DrawTiledFace with the tiles a mask marks hidden left out (none without a mask).
 void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask)
 {
@@ -406,7 +415,7 @@ void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const 
                 grid.StartRow(o);
                 for (int32_t c = 0; c < PerRow; ++c) {
                     if (mask && mask->HiddenAt(r, c) && !grid.RowLeftOut())
-                        ++TileSkipping.HiddenTiles;
+                        CountHidden(*mask, r, c);
                     else
                         grid.Tile(o, r, c);
                     o.Add(f.TileStep);

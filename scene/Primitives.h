@@ -42,7 +42,8 @@ struct TFaceAxes {
 bool FaceAxesOf(int32_t face, TFaceAxes& out);
 
 // Which tiles of one DrawTiledFace call are proven hidden: tile c of row r
-// when Hidden[r * PerRow + c] is set.
+// when Hidden[r * PerRow + c] is set (1 for a face its own solid hides, 2
+// for a tile behind another building).
 struct TTileMask {
     int32_t Rows = 0, PerRow = 0;
     std::vector<uint8_t> Hidden;

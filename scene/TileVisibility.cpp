@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-TTileSkipping TileSkipping = {true, 0, 0};
+TTileSkipping TileSkipping = {true, 0, 0, 0};
 
 namespace {
 

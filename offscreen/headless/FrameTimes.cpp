@@ -146,7 +146,8 @@ std::string FormatReportTable(const TBenchmarkReport& report)
         out += "tiles left out: none, every tile drawn (--literal)\n";
     else
         out += "tiles left out per frame: " + Fixed(report.OutsideTilesPerFrame, 0) + " outside the view, " +
-               Fixed(report.HiddenTilesPerFrame, 0) + " of hidden faces (--literal draws them all)\n";
+               Fixed(report.HiddenTilesPerFrame, 0) + " hidden, " + Fixed(report.OccludedTilesPerFrame, 0) +
+               " of them behind other buildings (--literal draws them all)\n";
     out += "GL renderer: " + report.Renderer + "\n";
     out += "GL version: " + report.Version + "\n";
     out += "size: " + std::to_string(report.Width) + "x" + std::to_string(report.Height) + "\n";
@@ -168,6 +169,7 @@ std::string FormatReportJson(const TBenchmarkReport& report)
     out += "  \"literal\": " + std::string(report.Literal ? "true" : "false") + ",\n";
     out += "  \"outside_tiles_per_frame\": " + Fixed(report.OutsideTilesPerFrame, 1) + ",\n";
     out += "  \"hidden_tiles_per_frame\": " + Fixed(report.HiddenTilesPerFrame, 1) + ",\n";
+    out += "  \"occluded_tiles_per_frame\": " + Fixed(report.OccludedTilesPerFrame, 1) + ",\n";
     out += "  \"legs_planned\": " + std::to_string(report.LegCount) + ",\n";
     out += "  \"frames_per_leg\": " + std::to_string(report.FramesPerLeg) + ",\n";
     out += "  \"frames\": " + std::to_string(all.size()) + ",\n";

@@ -50,10 +50,12 @@ struct TBenchmarkReport {
     int Height = 0;
     unsigned CpuThreads = 0;
     bool Literal = false;  // every tile drawn (--literal)
-    // Tiles left out, mean per timed frame: outside the view, and of faces
-    // proven hidden.
+    // Tiles left out, mean per timed frame: outside the view, and proven
+    // hidden (by their own building's solid or behind another building), of
+    // which behind another building.
     double OutsideTilesPerFrame = 0;
     double HiddenTilesPerFrame = 0;
+    double OccludedTilesPerFrame = 0;
 };
 
 // Every frame time of the run, in the order drawn.

@@ -148,6 +148,7 @@ TEST(BenchmarkCommand, TheTableSaysWhatTheFramesLeftOutAndLiteralLeavesOutNothin
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QJsonObject doc = QJsonDocument::fromJson(file.readAll()).object();
         EXPECT_EQ(doc["literal"].toBool(), c.literal);
+        EXPECT_TRUE(doc.contains("occluded_tiles_per_frame"));
         if (c.literal) {
             EXPECT_EQ(doc["outside_tiles_per_frame"].toDouble(), 0);
             EXPECT_EQ(doc["hidden_tiles_per_frame"].toDouble(), 0);

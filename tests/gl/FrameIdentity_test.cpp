@@ -326,37 +326,47 @@ TView MakeBandView(uint64_t seed, int n)
     return v;
 }
 
-// Whole frames from `cases` views made by make(seed, number), seeds from
-// firstSeed on; returns how many of them left out hidden tiles.
-int CheckWholeFrames(int cases, uint64_t firstSeed, const std::function<TView(uint64_t, int)>& make)
+// How many views of a run left out hidden tiles, and how many of them
+// tiles behind another building.
+struct TViewsHiding {
+    int Hidden = 0, Occluded = 0;
+};
+
+// Whole frames of width x height from `cases` views made by make(seed,
+// number), seeds from firstSeed on.
+TViewsHiding CheckWholeFrames(int cases, uint64_t firstSeed, const std::function<TView(uint64_t, int)>& make,
+                              int width = kW, int height = kH)
 {
     EnterLitStartState();
-    int failures = 0, viewsHiding = 0;
+    int failures = 0;
+    TViewsHiding hiding;
     for (int n = 0; n < cases && failures < 10; ++n) {
         const uint64_t seed = firstSeed + static_cast<uint64_t>(n);
         const TView v = make(seed, n);
         SceneToggles = v.Groups;
         const TCamera cam = CameraOf(v);
         TLeftOut out;
-        const TPicture literal = RenderPicture(kW, kH, cam, false);
-        const TPicture skipping = RenderPicture(kW, kH, cam, true, 0, &out);
-        viewsHiding += out.Hidden > 0;
+        const TPicture literal = RenderPicture(width, height, cam, false);
+        const TPicture skipping = RenderPicture(width, height, cam, true, 0, &out);
+        hiding.Hidden += out.Hidden > 0;
+        hiding.Occluded += out.Occluded > 0;
         const TPictureDifference d = ComparePictures(skipping, literal);
         if (d.Pixels == 0)
             continue;
         ++failures;
-        const bool stable = ComparePictures(RenderPicture(kW, kH, cam, false, 777), literal).Pixels == 0;
-        ADD_FAILURE() << Name(v, seed) << ": " << out.Hidden << " hidden tiles left out; "
+        const bool stable = ComparePictures(RenderPicture(width, height, cam, false, 777), literal).Pixels == 0;
+        ADD_FAILURE() << Name(v, seed) << " at " << width << "x" << height << ": " << out.Hidden
+                      << " hidden tiles left out, " << out.Occluded << " of them behind another building; "
                       << Describe(skipping, literal, d)
                       << (stable ? "" : " (the literal frame itself differs between renderings here)");
     }
     SceneToggles = {1, 1, 1, 1};
-    return viewsHiding;
+    return hiding;
 }
 
 TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromRandomViews)
 {
-    EXPECT_GT(CheckWholeFrames(kCases, kFirstSeed, MakeView), kCases / 3)
+    EXPECT_GT(CheckWholeFrames(kCases, kFirstSeed, MakeView).Hidden, kCases / 3)
         << "the random views must exercise the hiding";
 }
 
@@ -386,9 +396,70 @@ TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromHighAndFarEy
 {
     constexpr int kWideCases = 150;
     // Far off, the snapping rule keeps most faces: a third of the views hide some.
-    EXPECT_GT(CheckWholeFrames(kWideCases, 20261219000, [](uint64_t seed, int) { return MakeWideView(seed); }),
+    EXPECT_GT(CheckWholeFrames(kWideCases, 20261219000, [](uint64_t seed, int) { return MakeWideView(seed); })
+                  .Hidden,
               kWideCases / 5)
         << "the views must exercise the hiding";
+}
+
+// Scene coordinates to building b's model coordinates (Place undone).
+void Unplace(int b, const double (&p)[3], double (&out)[3])
+{
+    const TBuildingPlacement& pl = BuildingPlacements[b];
+    const double a = pl.RotY * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const double x = p[0] - pl.X, z = p[2] - pl.Z;
+    out[0] = c * x - s * z;
+    out[1] = p[1] - pl.Y;
+    out[2] = s * x + c * z;
+}
+
+// One building between the eye and another: the eye on the line from a
+// point of the one behind through a point of the one in front, 2 to 200
+// units beyond it (raised to the street's eye heights when it would be under
+// the ground); one view in three with the eye moved a ten-thousandth to a
+// tenth of a unit off the plane of a face of the building in front, which
+// is then seen edge-on. Looking at either point.
+TView MakeOcclusionView(uint64_t seed, int n)
+{
+    TRandom r(seed);
+    TView v{};
+    const int behind = r.I(kBuildingCount);
+    int front = r.I(kBuildingCount - 1);
+    front += front >= behind;
+    double model[3], pa[3], pb[3];
+    InsideSomePart(r, model);
+    Place(behind, model, pa);
+    InsideSomePart(r, model);
+    Place(front, model, pb);
+    double dir[3], len = 0;
+    for (int i = 0; i < 3; ++i) {
+        dir[i] = pb[i] - pa[i];
+        len += dir[i] * dir[i];
+    }
+    len = std::sqrt(len);
+    const double dist = r.U(2, 200);
+    for (int i = 0; i < 3; ++i)
+        v.Eye[i] = pb[i] + dir[i] / len * dist;
+    v.Eye[1] = std::max(v.Eye[1], r.U(0.5, 4));
+    v.Kind = "building " + std::to_string(behind + 1) + " behind building " + std::to_string(front + 1);
+    if (n % 3 == 2) {
+        const TFaceRect f = BuildingFace(r, static_cast<TFaceKind>(r.I(3)));
+        double eye[3];
+        Unplace(front, v.Eye, eye);
+        eye[f.Normal] = f.Lo[f.Normal] + std::pow(10.0, r.U(-4, -1)) * (r.I(2) ? 1 : -1);
+        Place(front, eye, v.Eye);
+        v.Kind += ", the eye beside the plane of one of its faces";
+    }
+    Aim(r, v, r.I(2) ? pa : pb, 5);
+    v.Groups = {1, 1, 1, 1};
+    return v;
+}
+
+TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitWithABuildingBetweenTheEyeAndAnother)
+{
+    constexpr int kOcclusionCases = 300;
+    const TViewsHiding hiding = CheckWholeFrames(kOcclusionCases, 20261217500, MakeOcclusionView);
+    EXPECT_GT(hiding.Occluded, kOcclusionCases / 4) << "the views must leave out tiles behind other buildings";
 }
 
 // The view's one model under the frame's matrices and lights.
@@ -485,17 +556,37 @@ TEST_F(FullSizeFrameIdentityTest, DISABLED_LongSweepOfEyesBesideAFacePlane)
     CheckBand(kFullW, kFullH, 20000, 20261218000);
 }
 
+// The same by hand, longer and at a middle size, with the long sweep above.
+TEST_F(FullSizeFrameIdentityTest, DISABLED_LongSweepOfViewsWithABuildingBetweenTheEyeAndAnother)
+{
+    constexpr int kOcclusionCases = 4000;
+    const TViewsHiding hiding = CheckWholeFrames(kOcclusionCases, 20261218500, MakeOcclusionView, 960, 540);
+    EXPECT_GT(hiding.Occluded, kOcclusionCases / 4);
+}
+
 TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitAlongTheCameraPath)
 {
     EnterLitStartState();
+    int64_t occluded = 0;
     for (const TPathView& v : CameraPath()) {
         SCOPED_TRACE(v.Name);
         const TPicture literal = RenderPicture(kFullW, kFullH, v.Camera, false);
         TLeftOut out;
         const TPicture skipping = RenderPicture(kFullW, kFullH, v.Camera, true, 0, &out);
+        occluded += out.Occluded;
         const TPictureDifference d = ComparePictures(skipping, literal);
-        EXPECT_EQ(d.Pixels, 0) << out.Hidden << " hidden tiles left out; " << Describe(skipping, literal, d);
+        EXPECT_EQ(d.Pixels, 0) << out.Hidden << " hidden tiles left out, " << out.Occluded
+                               << " of them behind another building; " << Describe(skipping, literal, d);
     }
+    EXPECT_GT(occluded, 0) << "the path's views must leave out tiles behind other buildings";
+}
+
+TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitWithABuildingBetweenTheEyeAndAnother)
+{
+    constexpr int kOcclusionCases = 24;
+    const TViewsHiding hiding =
+        CheckWholeFrames(kOcclusionCases, 20261217900, MakeOcclusionView, kFullW, kFullH);
+    EXPECT_GT(hiding.Occluded, kOcclusionCases / 4) << "the views must leave out tiles behind other buildings";
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ std::string Describe(const TPicture& a, const TPicture& b, const TPictureDiffere
 
 TLeftOut WithSkipping(bool on, const std::function<void()>& draw)
 {
-    TileSkipping = {on, 0, 0};
+    TileSkipping = {on, 0, 0, 0};
     draw();
-    const TLeftOut out{TileSkipping.SkippedTiles, TileSkipping.HiddenTiles};
-    TileSkipping = {true, 0, 0};
+    const TLeftOut out{TileSkipping.SkippedTiles, TileSkipping.HiddenTiles, TileSkipping.OccludedTiles};
+    TileSkipping = {true, 0, 0, 0};
     return out;
 }
 

@@ -31,10 +31,12 @@ struct TPictureDifference {
 TPictureDifference ComparePictures(const TPicture& a, const TPicture& b);
 std::string Describe(const TPicture& a, const TPicture& b, const TPictureDifference& d);
 
-// Runs draw() with tile skipping on or off; returns the tiles it left out
-// (outside the view and hidden together). The switch is on again afterwards.
+// Runs draw() with tile skipping on or off; returns the tiles it left out:
+// outside the view, and hidden (by their own solid or behind another
+// building), of which Occluded behind another building. The switch is on
+// again afterwards.
 struct TLeftOut {
-    int64_t Skipped = 0, Hidden = 0;
+    int64_t Skipped = 0, Hidden = 0, Occluded = 0;
 };
 TLeftOut WithSkipping(bool on, const std::function<void()>& draw);
 

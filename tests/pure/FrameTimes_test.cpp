@@ -80,20 +80,23 @@ TEST(FrameTimesTest, TableAndJsonSayWhatTheFramesLeftOut)
 {
     const struct {
         bool literal;
-        double outside, hidden;
+        double outside, hidden, occluded;
         const char* line;
         const char* json;
     } cases[] = {
-        {false, 1234.4, 5678.6,
-         "tiles left out per frame: 1234 outside the view, 5679 of hidden faces (--literal draws them all)\n",
-         "\"literal\": false,\n  \"outside_tiles_per_frame\": 1234.4,\n  \"hidden_tiles_per_frame\": 5678.6,"},
-        {true, 0, 0, "tiles left out: none, every tile drawn (--literal)\n", "\"literal\": true,"},
+        {false, 1234.4, 5678.6, 901.5,
+         "tiles left out per frame: 1234 outside the view, 5679 hidden, 902 of them behind other buildings "
+         "(--literal draws them all)\n",
+         "\"literal\": false,\n  \"outside_tiles_per_frame\": 1234.4,\n  \"hidden_tiles_per_frame\": 5678.6,\n"
+         "  \"occluded_tiles_per_frame\": 901.5,"},
+        {true, 0, 0, 0, "tiles left out: none, every tile drawn (--literal)\n", "\"literal\": true,"},
     };
     for (const auto& c : cases) {
         TBenchmarkReport r = TwoLegs();
         r.Literal = c.literal;
         r.OutsideTilesPerFrame = c.outside;
         r.HiddenTilesPerFrame = c.hidden;
+        r.OccludedTilesPerFrame = c.occluded;
         const std::string table = FormatReportTable(r), json = FormatReportJson(r);
         EXPECT_NE(table.find(c.line), std::string::npos) << table;
         EXPECT_NE(json.find(c.json), std::string::npos) << json;
