@@ -39,16 +39,17 @@ int RunOffscreen(int frames)
     std::printf("offscreen %dx%d, %d frames of each kind per view, full scene, lamps lit; median ms\n", kWidth,
                 kHeight, frames);
     std::printf("fragments per pixel: rasterized/passing the depth test, literal and skipping frame;\n"
-                "fixed: the skipping frame at 16x9 (issuing, transforming, lighting; next to no rasterizing)\n");
-    std::printf("%-34s %8s %8s %8s %8s %8s %11s %11s %8s\n", "view", "literal", "list", "skipping", "lit/list",
-                "skip/list", "lit frags", "skip frags", "fixed");
+                "fixed: the skipping frame at 16x9 (issuing, transforming, lighting; next to no rasterizing);\n"
+                "issuing: CPU ms of the thread that issues the skipping frame (not the rasterizer's threads)\n");
+    std::printf("%-34s %8s %8s %8s %8s %8s %11s %11s %8s %8s\n", "view", "literal", "list", "skipping", "lit/list",
+                "skip/list", "lit frags", "skip frags", "fixed", "issuing");
     double sum = 0;
     for (const TViewTiming& v : views) {
         const double ratio = v.SkippingMs / v.ListMs;
         sum += ratio;
-        std::printf("%-34s %8.2f %8.2f %8.2f %8.3f %8.3f %5.2f/%-5.2f %5.2f/%-5.2f %8.2f\n", v.Name.c_str(),
+        std::printf("%-34s %8.2f %8.2f %8.2f %8.3f %8.3f %5.2f/%-5.2f %5.2f/%-5.2f %8.2f %8.2f\n", v.Name.c_str(),
                     v.LiteralMs, v.ListMs, v.SkippingMs, v.LiteralMs / v.ListMs, ratio, v.Literal.Rasterized,
-                    v.Literal.Passing, v.Skipping.Rasterized, v.Skipping.Passing, v.FixedMs);
+                    v.Literal.Passing, v.Skipping.Rasterized, v.Skipping.Passing, v.FixedMs, v.IssuingCpuMs);
     }
     std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.6)\n", views.size(),
                 sum / static_cast<double>(views.size()));

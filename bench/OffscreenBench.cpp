@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include "offscreen/headless/FrameTimes.h"
@@ -28,6 +29,22 @@ double TimeMs(const std::function<void()>& frame)
         frame();
         glFinish();
     });
+}
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The drawing thread's CPU time over one frame and its glFinish.
+double IssuingCpuMs(const std::function<void()>& frame)
+{
+    const double before = ThreadCpuMs();
+    frame();
+    glFinish();
+    return ThreadCpuMs() - before;
 }
 
 void DrawFrame(int width, int height, const TCamera& cam, bool skipping)
@@ -85,15 +102,17 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
             TimeMs(skipping);
             TimeMs(tiny);
         }
-        std::vector<double> literalMs, listMs, skippingMs, tinyMs;
+        std::vector<double> literalMs, listMs, skippingMs, tinyMs, issuingMs;
         for (int i = 0; i < frames; ++i) {
             literalMs.push_back(TimeMs(literal));
             listMs.push_back(TimeMs(replay));
             skippingMs.push_back(TimeMs(skipping));
             tinyMs.push_back(TimeMs(tiny));
+            issuingMs.push_back(IssuingCpuMs(skipping));
         }
         glDeleteLists(list, 1);
         out.push_back({view.Name, Median(literalMs), Median(listMs), Median(skippingMs), Median(tinyMs),
+                       Median(issuingMs),
                        CountFragments(width, height, view.Camera, false),
                        CountFragments(width, height, view.Camera, true)});
     }

@@ -29,6 +29,11 @@ struct TViewTiming {
     // The same at 16x9 pixels (the same view, next to nothing to
     // rasterize): the fixed cost of issuing, transforming and lighting.
     double FixedMs;
+    // The CPU time of the thread that issues the program's frame (our code,
+    // Mesa's vertex work, triangle setup and binning; not the rasterizer's
+    // threads), median per frame: unlike wall time, it hardly moves with
+    // load from elsewhere on the machine.
+    double IssuingCpuMs;
     TFragments Literal, Skipping;
 };
 
