@@ -31,8 +31,8 @@ struct TViewTiming {
     double FixedMs;
     // The CPU time of the thread that issues the program's frame (our code,
     // Mesa's vertex work, triangle setup and binning; not the rasterizer's
-    // threads), median per frame: unlike wall time, it hardly moves with
-    // load from elsewhere on the machine.
+    // threads), median per frame: it leaves out the time the thread waits
+    // for a core another process holds, which wall time counts.
     double IssuingCpuMs;
     TFragments Literal, Skipping;
 };
