@@ -182,6 +182,11 @@ void StartPointerHold(TPoint centre, TPoint clientOrigin, const TWarp& warp)
     r.StartSeq = seq;
 }
 
+void RetakePointer()
+{
+    RecentreState.Started = false;
+}
+
 void SetClientOrigin(TPoint clientOrigin)
 {
     RecentreState.ClientOrigin = clientOrigin;

@@ -175,6 +175,13 @@ void ResetRecentre();
 // the pointer goes to centre, and travel after that warp counts.
 void StartPointerHold(TPoint centre, TPoint clientOrigin, const TWarp& warp);
 
+// The window was placed anew on its monitor (a monitor was added or removed,
+// changed its mode, or the primary changed). While X.Org rearranges the
+// monitors it may move the pointer off the window, which no hand did, so
+// the hold starts again as at the start: the next HoldPointer takes the
+// pointer to the new centre, and travel counts from that warp on.
+void RetakePointer();
+
 // The one decision of whether the window holds the pointer, from the X
 // server's own events in the order it made them: the first hold has begun,
 // the form has the keyboard focus, and the last event showed the pointer over

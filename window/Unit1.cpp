@@ -216,6 +216,7 @@ void TForm1::PlaceOnPrimaryMonitor()
     QScreen* s = QGuiApplication::primaryScreen();
     if (!s)
         return;
+    RetakePointer();
     KeepMonitor(s);
     if (!windowHandle())
         winId();  // the native window, to put on the screen

@@ -203,6 +203,33 @@ TEST_F(RecentreTest, AWindowSmallerThanItsMonitorIsHeldAtItsOwnCentreAndOnlyWhil
     EXPECT_NEAR(TurnedY(), 6, 1e-9);
 }
 
+// A mode change disabled the monitor under the window for a moment, and the
+// server moved the pointer onto the other monitor, off the window: once the
+// window is placed again, the next hold takes the pointer back to the new
+// centre without a turn, and travel counts from there.
+TEST_F(RecentreTest, AfterTheWindowIsPlacedAgainTheHoldTakesThePointerBackWithoutATurn)
+{
+    Start();
+    Event(K::Motion, seq_, {970, 540});
+    Event(K::Leave, seq_, {1300, 540}, false);  // moved by the server, off the window
+    const double turned = TurnedX();
+    const TRect placed{0, 0, 1280, 1024};  // the new mode
+    const size_t warps = warps_.size();
+    HoldPointer(true, placed, WarpFn());
+    ASSERT_EQ(warps_.size(), warps) << "not held: no warp while the pointer is off the window";
+    RetakePointer();
+    HoldPointer(true, placed, WarpFn());
+    ASSERT_EQ(warps_.size(), warps + 1);
+    EXPECT_EQ(warps_.back(), (TPoint{640, 512}));
+    Event(K::Enter, seq_, {640, 512});  // the warp's own event: no turn
+    EXPECT_NEAR(TurnedX(), turned, 1e-9);
+    Event(K::Motion, seq_, {646, 512});
+    EXPECT_NEAR(TurnedX(), turned + 6, 1e-9);
+    HoldPointer(true, placed, WarpFn());  // held again: back to the centre
+    EXPECT_EQ(warps_.size(), warps + 2);
+    EXPECT_EQ(warps_.back(), (TPoint{640, 512}));
+}
+
 // X.Org's input thread fixed a mouse step at the pointer's position before
 // the server did our warp, and sent it after the warp's own event.
 TEST_F(RecentreTest, AStepFixedBeforeAWarpAndSentAfterItCountsFromWhereItBegan)
