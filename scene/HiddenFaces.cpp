@@ -527,36 +527,24 @@ void THiddenModel::Plan(const THiddenFaceTest& test, std::span<bool> hidden, std
     };
     for (size_t i = 0; i < n; ++i)
         drawn[i] = anyDrawn(i);
-    // Tiles kept make their face drawn, which may keep more: until nothing
-    // changes. Keeping only ever clears marks, and what a rim or a seam keeps
-    // does not depend on the marks, so each is applied once, when it opens.
-    std::vector<bool> seamDone(Seams_.size());
-    std::vector<std::vector<bool>> rimDone(n);
-    for (size_t i = 0; i < n; ++i)
-        rimDone[i].assign(Rims_[i].size(), false);
+    // Tiles kept make their face drawn, which may keep more: until nothing changes.
     for (bool changed = true; changed;) {
         changed = false;
         // The rim: tiles near a drawn face stay.
         for (size_t i = 0; i < n; ++i) {
             if (!hidden[i])
                 continue;
-            for (size_t k = 0; k < Rims_[i].size(); ++k) {
-                const TRim& rim = Rims_[i][k];
-                if (rimDone[i][k] || !drawn[static_cast<size_t>(rim.Drawn)])
-                    continue;
-                rimDone[i][k] = true;
-                for (int32_t r = rim.R0; r <= rim.R1; ++r)
-                    for (int32_t c = rim.C0; c <= rim.C1; ++c)
-                        masks[i].Hidden[static_cast<size_t>(r) * masks[i].PerRow + c] = 0;
-            }
+            for (const TRim& rim : Rims_[i])
+                if (drawn[static_cast<size_t>(rim.Drawn)])
+                    for (int32_t r = rim.R0; r <= rim.R1; ++r)
+                        for (int32_t c = rim.C0; c <= rim.C1; ++c)
+                            masks[i].Hidden[static_cast<size_t>(r) * masks[i].PerRow + c] = 0;
         }
         // The cracks: a seam between two drawn faces is open; what a ray
         // through it meets first lies on the boundary of the solids it bounds.
-        for (size_t k = 0; k < Seams_.size(); ++k) {
-            const TSeam& seam = Seams_[k];
-            if (seamDone[k] || !drawn[static_cast<size_t>(seam.First)] || !drawn[static_cast<size_t>(seam.Second)])
+        for (const TSeam& seam : Seams_) {
+            if (!drawn[static_cast<size_t>(seam.First)] || !drawn[static_cast<size_t>(seam.Second)])
                 continue;
-            seamDone[k] = true;
             const TSegment side{{seam.A[0], seam.A[1], seam.A[2]}, {seam.B[0], seam.B[1], seam.B[2]}};
             for (int i : seam.Behind)
                 if (hidden[static_cast<size_t>(i)])
