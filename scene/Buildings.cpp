@@ -25,12 +25,14 @@
 // under the matrix each is drawn with, then draws them in the table's order.
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "scene/BuildingModel.h"
 #include "scene/Groups.h"
 #include "scene/HiddenFaces.h"
 #include "scene/Occlusion.h"
 #include "scene/Primitives.h"
-#include "scene/TileVisibility.h"
 
 // Y 0.5 puts every building on the sidewalk level.
 const TBuildingPlacement BuildingPlacements[kBuildingCount] = {
@@ -232,20 +234,20 @@ void DrawBuildings()
     TBuildingView views[kBuildingCount];
     bool mayHide[kBuildingCount];
     TModelCopy copies[kBuildingCount];
+    THiddenFaceTest test;
     bool all = true;
     for (int i = 0; i < kBuildingCount; ++i) {
         glPushMatrix();
             PlaceBuilding(BuildingPlacements[i]);
-            mayHide[i] = kHiddenModel.PlanFromGL(views[i].Hidden, views[i].Mask);
-            copies[i].Faces = kModelFaces.Faces;
-            ReadClipMatrix(copies[i].Clip);
+            mayHide[i] = kHiddenModel.PlanFromGL(views[i].Hidden, views[i].Mask, &test);
         glPopMatrix();
+        copies[i].Faces = kModelFaces.Faces;
+        std::copy(std::begin(test.Clip()), std::end(test.Clip()), copies[i].Clip);
         all = all && mayHide[i];
     }
     if (all && MayOcclude()) {
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        TOcclusion occlusion(viewport[2], viewport[3]);
+        // Every building was planned under the same viewport.
+        TOcclusion occlusion(test.ViewportWidth(), test.ViewportHeight());
         for (int i = 0; i < kBuildingCount; ++i)
             occlusion.AddOccluders(i, copies[i]);
         for (int i = 0; i < kBuildingCount; ++i)

@@ -102,6 +102,9 @@ bool THiddenFaceTest::LoadFromGL()
 bool THiddenFaceTest::LoadMatrix(const double m[16], int viewportWidth, int viewportHeight)
 {
     Loaded_ = false;
+    std::copy(m, m + 16, Clip_);
+    ViewportWidth_ = viewportWidth;
+    ViewportHeight_ = viewportHeight;
     double mm[16], inv[16];
     std::copy(m, m + 16, mm);
     if (!Invert(mm, inv) || !Unproject(inv, {0, 0, 1, 0}, Eye_))
@@ -196,7 +199,7 @@ TGridAxes AxesOf(const TFaceGrid& g)
 {
     TFaceAxes ax{0, 2, 1, 1.0f, true};
     FaceAxesOf(g.Face, ax);
-    return {ax.Normal, ax.RowAxis, ax.TileAxis, g.T[ax.RowAxis] - g.Size / 2.0, g.T[ax.TileAxis]};
+    return {ax.Normal, ax.RowAxis, ax.TileAxis, GridRowBase(g, ax), g.T[ax.TileAxis]};
 }
 
 // The face's area: its plane on the normal axis, its extent on the others.
@@ -498,12 +501,13 @@ THiddenModel::THiddenModel(std::span<const TModelFace> faces) : Faces_(faces.beg
     }
 }
 
-bool THiddenModel::PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks) const
+bool THiddenModel::PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks, THiddenFaceTest* test) const
 {
-    THiddenFaceTest test;
-    if (!test.LoadFromGL())
+    THiddenFaceTest own;
+    THiddenFaceTest& t = test ? *test : own;
+    if (!t.LoadFromGL())
         return false;
-    Plan(test, hidden, masks);
+    Plan(t, hidden, masks);
     return true;
 }
 

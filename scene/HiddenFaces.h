@@ -115,6 +115,14 @@ struct TFaceGrid {
     float T[3];
 };
 
+// Where a grid's rows start along the rows' axis: the low side of its first
+// row, half a tile before the call's origin (row 0 is centred on it). Along
+// the tiles' axis they start at the origin itself.
+inline double GridRowBase(const TFaceGrid& g, const TFaceAxes& ax)
+{
+    return g.T[ax.RowAxis] - g.Size / 2.0;
+}
+
 // A face of a model and the closed solid whose boundary it lies on, facing
 // out of it.
 struct TModelFace {
@@ -152,9 +160,15 @@ public:
     const double (&Eye() const)[3] { return Eye_; }
     // The angle one pixel spans at the centre of the view, in radians.
     double PixelAngle() const { return PixelAngle_; }
+    // The combined matrix and the viewport's size it was loaded from.
+    const double (&Clip() const)[16] { return Clip_; }
+    int ViewportWidth() const { return ViewportWidth_; }
+    int ViewportHeight() const { return ViewportHeight_; }
 
 private:
     bool Loaded_ = false;
+    double Clip_[16] = {};
+    int ViewportWidth_ = 0, ViewportHeight_ = 0;
     double Eye_[3] = {};
     double NearLo_[3] = {}, NearHi_[3] = {};  // box around the near plane's visible part
     double Margin_ = 0;
@@ -175,8 +189,9 @@ public:
     // past open seams stay). `hidden` and `masks` have one entry per face.
     void Plan(const THiddenFaceTest& test, std::span<bool> hidden, std::span<TTileMask> masks) const;
     // The same for the current GL matrices (THiddenFaceTest::LoadFromGL);
-    // false, with nothing planned, when nothing may be hidden now.
-    bool PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks) const;
+    // false, with nothing planned, when nothing may be hidden now. `test`,
+    // when given, receives the test the plan was made with.
+    bool PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks, THiddenFaceTest* test = nullptr) const;
 
 private:
     // Tiles of a hidden face within the rim distance of another face, which

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/TileVisibility.h"
+
 namespace {
 
 // A point in window coordinates: x and y in pixels, z in [0, 1] for the
@@ -36,38 +38,15 @@ TWin Project(const double (&m)[16], const double (&p)[3], int width, int height)
 void GridPoint(const TFaceGrid& g, const TFaceAxes& ax, int32_t i, int32_t j, double (&p)[3])
 {
     p[ax.Normal] = g.T[ax.Normal];
-    p[ax.RowAxis] = g.T[ax.RowAxis] - g.Size / 2.0 + double(i) * g.Size;
+    p[ax.RowAxis] = GridRowBase(g, ax) + double(i) * g.Size;
     p[ax.TileAxis] = g.T[ax.TileAxis] + double(j) * g.Size;
 }
 
-// True when every corner is clearly inside all six planes of the clip
-// volume: by more than 1e-3 of the size of the terms, a hundred times the
-// margin at which the tiling primitive calls a tile inside, so that every
-// tile of the face (its corners are convex combinations of these) is drawn
-// as one wholly inside.
-bool ClearlyInside(const double (&m)[16], const double (&corner)[4][3])
-{
-    for (int plane = 0; plane < 6; ++plane) {
-        const int axis = plane / 2;
-        const double sign = plane % 2 == 0 ? 1.0 : -1.0;
-        double a[3], b = m[15] + sign * m[12 + axis];
-        for (int i = 0; i < 3; ++i)
-            a[i] = m[i * 4 + 3] + sign * m[i * 4 + axis];
-        double least = INFINITY, size = 0;
-        for (const auto& p : corner) {
-            double value = b, terms = std::fabs(b);
-            for (int i = 0; i < 3; ++i) {
-                value += a[i] * p[i];
-                terms += std::fabs(a[i] * p[i]);
-            }
-            least = std::min(least, value);
-            size = std::max(size, terms);
-        }
-        if (!(least > 1e-3 * size))
-            return false;
-    }
-    return true;
-}
+// How far inside the clip volume an occluding face's corners must lie,
+// relative to the size of the terms: a hundred times the margin at which the
+// tiling primitive calls a tile inside, so that every tile of the face (its
+// corners are convex combinations of these) is drawn as one wholly inside.
+constexpr double kClearlyInside = 1e-3;
 
 // The window depth over a plane through the four projected corners of a
 // face, as z = zx x + zy y + z0; false when the projection is degenerate
@@ -112,19 +91,23 @@ TOcclusion::TOcclusion(int viewportWidth, int viewportHeight) : Width_(viewportW
 
 void TOcclusion::AddOccluders(int id, const TModelCopy& copy)
 {
+    TClipVolume volume;
+    volume.LoadMatrix(copy.Clip);
     for (const TModelFace& f : copy.Faces) {
         const TFaceGrid& g = f.Grid;
         TFaceAxes ax;
         if (g.Rows <= 0 || g.PerRow <= 0 || !FaceAxesOf(g.Face, ax) || !ExactGrid(g))
             continue;
         const int32_t gi[4] = {0, g.Rows, g.Rows, 0}, gj[4] = {0, 0, g.PerRow, g.PerRow};
-        double corner[4][3];
+        TPoint3 corner[4];
         TWin w[4];
         for (int k = 0; k < 4; ++k) {
-            GridPoint(g, ax, gi[k], gj[k], corner[k]);
-            w[k] = Project(copy.Clip, corner[k], Width_, Height_);
+            double p[3];
+            GridPoint(g, ax, gi[k], gj[k], p);
+            corner[k] = {p[0], p[1], p[2]};
+            w[k] = Project(copy.Clip, p, Width_, Height_);
         }
-        if (!ClearlyInside(copy.Clip, corner))
+        if (!volume.ClearlyInside(corner, kClearlyInside))
             continue;
         // Facing the eye: seen from the outer side, the rows' axis turns to
         // the tiles' axis counter-clockwise when the two make a right-handed

@@ -10,6 +10,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 TTileSkipping TileSkipping = {true, 0, 0, 0};
@@ -100,4 +101,21 @@ TClipClass TClipVolume::Quad(const TPoint3 (&corner)[4]) const
     if (anyClearlyOutside)
         return TClipClass::Crossing;
     return anyNear ? TClipClass::Marginal : TClipClass::Inside;
+}
+
+bool TClipVolume::ClearlyInside(const TPoint3 (&corner)[4], double relativeMargin) const
+{
+    for (const TPlane& pl : Planes_) {
+        double least = INFINITY, size = 0;
+        for (const TPoint3& c : corner) {
+            const double value = pl.B + pl.A[0] * c.X + pl.A[1] * c.Y + pl.A[2] * c.Z;
+            const double terms = std::fabs(pl.B) + std::fabs(pl.A[0] * c.X) + std::fabs(pl.A[1] * c.Y) +
+                                 std::fabs(pl.A[2] * c.Z);
+            least = std::min(least, value);
+            size = std::max(size, terms);
+        }
+        if (!(least > relativeMargin * size))
+            return false;
+    }
+    return true;
 }

@@ -41,6 +41,12 @@ public:
     // otherwise Crossing (the box is not classified further).
     TClipClass Box(const TPoint3& lo, const TPoint3& hi) const;
     TClipClass Quad(const TPoint3 (&corner)[4]) const;
+    // True when every corner lies inside all six planes by more than
+    // `relativeMargin` of the largest size, over the corners, of the terms
+    // that make up a plane's value. The plane's value is linear and the
+    // size of its terms convex, so every point of the quad then lies inside
+    // by that much of its own size.
+    bool ClearlyInside(const TPoint3 (&corner)[4], double relativeMargin) const;
 
 private:
     struct TPlane {

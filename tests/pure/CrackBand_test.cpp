@@ -120,7 +120,7 @@ TEST(CrackBand, EveryBackWallTileSeenThroughTheRecessSeamIsKept)
                 // Where the ray meets the back wall's plane.
                 const double along = (wall.T[ax.Normal] - eye[ax.Normal]) / d[ax.Normal];
                 const double p[3] = {eye[0] + along * d[0], eye[1] + along * d[1], eye[2] + along * d[2]};
-                const double row = (p[ax.RowAxis] - (wall.T[ax.RowAxis] - wall.Size / 2.0)) / wall.Size;
+                const double row = (p[ax.RowAxis] - GridRowBase(wall, ax)) / wall.Size;
                 const double col = (p[ax.TileAxis] - wall.T[ax.TileAxis]) / wall.Size;
                 if (row < 0 || col < 0 || row >= wall.Rows || col >= wall.PerRow)
                     continue;
