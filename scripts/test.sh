@@ -28,7 +28,28 @@ run_suite() {  # name, build dir, cmake options..., then -- ctest options...
   echo "=== $name"
   cmake -S . -B "$dir" -DSTREETSCENE_WERROR=ON "${cmake_opts[@]}" > /dev/null
   cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && ctest --output-on-failure "${ctest_opts[@]}") || status=1
+  ctest_in "$dir" "${ctest_opts[@]}" || status=1
+}
+
+# LeakSanitizer's own stop-the-world at exit now and then crashes ("Tracer
+# caught signal 11") after every test in the process has passed: a fault of
+# the checker, not a finding. When that is the only kind of failure, those
+# tests run once more, still under the checker; any other failure stands.
+ctest_in() {  # build dir, ctest options...
+  local dir=$1 log rc=0 failed crashed
+  shift
+  log="$(mktemp)"
+  (cd "$dir" && ctest --output-on-failure "$@") 2>&1 | tee "$log" || rc=$?
+  if [ $rc -ne 0 ]; then
+    failed="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Exception|Timeout)' "$log" || true)"
+    crashed="$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)"
+    if [ "$failed" -gt 0 ] && [ "$failed" -eq "$crashed" ]; then
+      echo "=== the leak checker itself crashed in $failed test(s): once more"
+      (cd "$dir" && ctest --output-on-failure --rerun-failed) && rc=0
+    fi
+  fi
+  rm -f "$log"
+  return $rc
 }
 
 run_suite "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
