@@ -277,8 +277,11 @@ std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
     // where the window held the pointer or not as it did then.
     const bool held = fixedBeforeWarp ? r.HeldBeforeWarp : HoldsPointer(r);
     const uint32_t seq = fixedBeforeWarp ? r.LastWarpSeq - 1 : e.Seq;
+    // Nor does a crossing out of the form that no device made: the server
+    // moving the pointer off a monitor that a mode change took away, or
+    // another client's warp, is no travel of the hand.
     const bool counts = held && SeqAtOrAfter(seq, r.StartSeq) && r.HaveRef && e.OverForm &&
-                        e.Kind != TPointerEventKind::Enter;
+                        e.Kind != TPointerEventKind::Enter && (byDevice || e.Kind != TPointerEventKind::Leave);
     r.Ref = e.Root;
     r.HaveRef = true;
     r.Inside = e.OverForm && e.Kind != TPointerEventKind::Leave;

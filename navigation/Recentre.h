@@ -43,6 +43,10 @@
 // where the pointer stood before the warp. The device's raw report of the
 // step tells the two apart (it leads from one place or the other), so such a
 // step counts as made before the warp, from where it began.
+// A crossing out of the form that no device made carries no travel: the
+// server moving the pointer off a monitor that a mode change took away, or
+// another client's warp out of the window. (A warp that stays over the form
+// is still measured as travel, as it always was.)
 // What it cannot know: a stepped move from exactly (0, 0) looks like a
 // position, so any motion from there is taken as the pointer's travel;
 // whether a device follows the hand before its first motion over a window

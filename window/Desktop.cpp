@@ -84,9 +84,13 @@ TRect WindowDeviceRect(uint32_t window)
     xcb_connection_t* c = QtXConnection();
     if (!c || window == 0)
         return {};
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, RootWindowOf(c), 0, 0), nullptr));
+    // Both requests go out before either reply is awaited: one round trip,
+    // not two, since the tick asks this every 50 ms and the server may be
+    // far away (a forwarded X connection).
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(c, window);
+    const xcb_translate_coordinates_cookie_t origin = xcb_translate_coordinates(c, window, RootWindowOf(c), 0, 0);
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, size, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(c, origin, nullptr));
     if (!g || !t)
         return {};
     return {t->dst_x, t->dst_y, g->width, g->height};

@@ -234,6 +234,22 @@ public:
         MovePointer(to, Move{&dev, {dx, dy}, held});
     }
 
+    // The server moves the pointer, no hand: a mode change took away the
+    // monitor part under it, or another client warped it. It goes to a
+    // monitor's corner off the form, if there is one; no travel.
+    void ServerMovesPointerOff()
+    {
+        for (const TRect& m : monitors_) {
+            const TPoint corners[] = {{m.X, m.Y}, {m.X + m.W - 1, m.Y}, {m.X, m.Y + m.H - 1}, {m.X + m.W - 1, m.Y + m.H - 1}};
+            for (const TPoint& c : corners)
+                if (!form.Contains(c)) {
+                    Log("server moves the pointer" + At(c));
+                    MovePointer(c, Move{});
+                    return;
+                }
+        }
+    }
+
     // The user brings the form to the front, over another application's
     // window that stood over part of it.
     void RaiseForm()

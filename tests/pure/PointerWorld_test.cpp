@@ -168,6 +168,8 @@ RunResult RunOnce(uint32_t seed, int steps)
             world.OtherTakesFocus();
         } else if (a < 96) {
             world.FormTakesFocus();
+        } else if (a < 97) {
+            world.ServerMovesPointerOff();
         } else {
             world.Request(TRequest::Other);  // the toolkit's own requests
         }

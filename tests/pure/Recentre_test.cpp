@@ -49,6 +49,14 @@ protected:
         if (const auto client = NotePointerEvent({kind, seq, root, overForm, source, time, {{true, true}, {double(root.X), double(root.Y)}}}))
             MouseLook(client->X, client->Y);
     }
+    // The hand stepping the pointer out of the form: the device's raw report
+    // of the step comes first, as the server sends it, then the crossing.
+    void HandLeaves(TPoint from, TPoint to)
+    {
+        const TAxes step{{true, true}, {double(to.X - from.X), double(to.Y - from.Y)}};
+        NoteRawMotion({2, seq_, 0, step, step});
+        Event(K::Leave, seq_, to);
+    }
     // How far the view turned, in pixels of the look model.
     double TurnedX() const { return (Camera.CenterX - start_.CenterX) * 200; }
     double TurnedY() const { return -(Camera.CenterY - start_.CenterY) * 200; }
@@ -189,7 +197,7 @@ TEST_F(RecentreTest, AWindowSmallerThanItsMonitorIsHeldAtItsOwnCentreAndOnlyWhil
     Event(K::Motion, seq_, {290, 344});
     // The pointer leaves the window: its travel up to the edge counts, and
     // nothing pulls it back.
-    Event(K::Leave, seq_, {530, 350});
+    HandLeaves({290, 344}, {530, 350});
     const size_t warps = warps_.size();
     HoldPointer(true, window, WarpFn());
     EXPECT_EQ(warps_.size(), warps);
@@ -211,8 +219,11 @@ TEST_F(RecentreTest, AfterTheWindowIsPlacedAgainTheHoldTakesThePointerBackWithou
 {
     Start();
     Event(K::Motion, seq_, {970, 540});
-    Event(K::Leave, seq_, {1300, 540}, false);  // moved by the server, off the window
     const double turned = TurnedX();
+    // Moved by the server, off the window: the crossing is sent to the form,
+    // with no device's report before it.
+    Event(K::Leave, seq_, {1300, 540});
+    EXPECT_NEAR(TurnedX(), turned, 1e-9) << "the server's move turned the view";
     const TRect placed{0, 0, 1280, 1024};  // the new mode
     const size_t warps = warps_.size();
     HoldPointer(true, placed, WarpFn());

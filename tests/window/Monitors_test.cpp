@@ -50,6 +50,8 @@ TEST_F(WindowTest, FollowsAModeChangeOfThePrimaryMonitor)
     if (!HasDummyOutputs())
         GTEST_SKIP() << "this X server cannot change its monitors' modes";
     ASSERT_TRUE(WaitFor(CoversThePrimary));
+    ASSERT_EQ(StillnessAtTheCentre(), "");
+    const TCamera unturned = LockedCamera();
     const TRect before = PrimaryDeviceRect();
     PrimaryMode mode;
     mode.restore = "xrandr --output DUMMY0 --mode " + std::to_string(before.W) + "x" + std::to_string(before.H);
@@ -59,6 +61,12 @@ TEST_F(WindowTest, FollowsAModeChangeOfThePrimaryMonitor)
         << "window " << WindowDeviceRect(static_cast<uint32_t>(Form1->winId())).W << "x"
         << WindowDeviceRect(static_cast<uint32_t>(Form1->winId())).H;
     EXPECT_EQ(StillnessAtTheCentre(), "");
+    // The server moved the pointer off the window and the program brought it
+    // back; the hand moved nothing, so the view has not turned.
+    const TCamera settled = LockedCamera();
+    EXPECT_EQ(settled.CenterX, unturned.CenterX);
+    EXPECT_EQ(settled.CenterY, unturned.CenterY);
+    EXPECT_EQ(settled.CenterZ, unturned.CenterZ);
     // And the look still takes the whole travel from the new centre.
     const TCamera start = LockedCamera();
     ASSERT_EQ(Xdotool("mousemove_relative -- -20 0"), 0);
