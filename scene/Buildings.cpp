@@ -239,10 +239,13 @@ void DrawBuildings()
     for (int i = 0; i < kBuildingCount; ++i) {
         glPushMatrix();
             PlaceBuilding(BuildingPlacements[i]);
-            mayHide[i] = kHiddenModel.PlanFromGL(views[i].Hidden, views[i].Mask, &test);
+            mayHide[i] = test.LoadFromGL();
         glPopMatrix();
-        copies[i].Faces = kModelFaces.Faces;
-        std::copy(std::begin(test.Clip()), std::end(test.Clip()), copies[i].Clip);
+        if (mayHide[i]) {
+            kHiddenModel.Plan(test, views[i].Hidden, views[i].Mask);
+            copies[i].Faces = kModelFaces.Faces;
+            std::copy(std::begin(test.Clip()), std::end(test.Clip()), copies[i].Clip);
+        }
         all = all && mayHide[i];
     }
     if (all && MayOcclude()) {

@@ -501,13 +501,12 @@ THiddenModel::THiddenModel(std::span<const TModelFace> faces) : Faces_(faces.beg
     }
 }
 
-bool THiddenModel::PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks, THiddenFaceTest* test) const
+bool THiddenModel::PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks) const
 {
-    THiddenFaceTest own;
-    THiddenFaceTest& t = test ? *test : own;
-    if (!t.LoadFromGL())
+    THiddenFaceTest test;
+    if (!test.LoadFromGL())
         return false;
-    Plan(t, hidden, masks);
+    Plan(test, hidden, masks);
     return true;
 }
 

@@ -189,9 +189,8 @@ public:
     // past open seams stay). `hidden` and `masks` have one entry per face.
     void Plan(const THiddenFaceTest& test, std::span<bool> hidden, std::span<TTileMask> masks) const;
     // The same for the current GL matrices (THiddenFaceTest::LoadFromGL);
-    // false, with nothing planned, when nothing may be hidden now. `test`,
-    // when given, receives the test the plan was made with.
-    bool PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks, THiddenFaceTest* test = nullptr) const;
+    // false, with nothing planned, when nothing may be hidden now.
+    bool PlanFromGL(std::span<bool> hidden, std::span<TTileMask> masks) const;
 
 private:
     // Tiles of a hidden face within the rim distance of another face, which
