@@ -81,7 +81,11 @@ run_suite "ThreadSanitizer: tick, navigation and frames" build-tsan \
   -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=thread -DSTREETSCENE_BUILD_APP=OFF \
   -- -L "pure|stress"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The checker's own record of dynamic TLS blocks goes stale in a long GL test
+# (it read a block at 0x9f6 and crashed the tracer at every exit), so it is
+# not kept: those blocks are heap chunks the threads' static TLS still points
+# to, and are scanned as such; a real leak is still reported.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan \
@@ -91,7 +95,7 @@ run_suite "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan \
 # allocations behind in libraries they unload at exit, where no suppression
 # can name them: here leaks are not checked, every other error still is.
 echo "=== AddressSanitizer + UndefinedBehaviorSanitizer: window tests"
-(cd build-asan && ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" ctest --output-on-failure -L window) || status=1
+(cd build-asan && ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:intercept_tls_get_addr=0" ctest --output-on-failure -L window) || status=1
 
 if [ $status -eq 0 ]; then echo "All test suites passed."; else echo "Some test suites failed."; fi
 exit $status
