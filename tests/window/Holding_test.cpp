@@ -45,13 +45,10 @@ void ExpectSameView(const TCamera& a, const TCamera& b)
     EXPECT_EQ(a.EyeZ, b.EyeZ);
 }
 
-// Moves the hand the way a user does: several relative steps.
+// A travel of about (dx, dy) in several steps, as a user's hand makes it.
 std::string Travel(int dx, int dy, int steps)
 {
-    std::string args;
-    for (int i = 0; i < steps; ++i)
-        args += "mousemove_relative -- " + std::to_string(dx / steps) + " " + std::to_string(dy / steps) + " sleep 0.02 ";
-    return args;
+    return RelativeMoves(steps, dx / steps, dy / steps, 20);
 }
 
 // Another X client that can take the focus.

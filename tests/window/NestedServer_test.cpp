@@ -25,14 +25,6 @@ TPoint HostRest()
     return {x + screen.W / 2, y + screen.H / 2};
 }
 
-std::string HostSweep(int moves, int step, int gapMs)
-{
-    std::string args;
-    for (int i = 0; i < moves; ++i)
-        args += "mousemove_relative -- " + std::to_string(step) + " 0 sleep " + std::to_string(gapMs / 1000.0) + " ";
-    return args;
-}
-
 class NestedServerTest : public WindowTest {
 protected:
     void SetUp() override
@@ -61,10 +53,10 @@ protected:
 
 TEST_F(NestedServerTest, ASweepAndTheSweepBackReturnToTheStartView)
 {
-    ASSERT_EQ(HostXdotool(HostSweep(20, 6, 17)), 0);
+    ASSERT_EQ(HostXdotool(RelativeMoves(20, 6, 0, 17)), 0);
     QTest::qWait(300);
     EXPECT_NEAR(LockedCamera().CenterX, start_.CenterX + 120 / 200.0, 1e-9) << "one to one with the hand";
-    ASSERT_EQ(HostXdotool(HostSweep(20, -6, 17)), 0);
+    ASSERT_EQ(HostXdotool(RelativeMoves(20, -6, 0, 17)), 0);
     EXPECT_EQ(StillnessAt(hand_), "") << "1.5 s of stillness changes nothing, the pointer stays with the hand";
     const TCamera end = LockedCamera();
     EXPECT_NEAR(end.CenterX, start_.CenterX, 1e-9);

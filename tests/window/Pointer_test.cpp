@@ -44,16 +44,6 @@ void SettleFacingMinusZ()
     }));
 }
 
-// Relative moves of step pixels, gapMs apart, in one xdotool process.
-std::string Sweep(int moves, int step, int gapMs)
-{
-    std::string args;
-    for (int i = 0; i < moves; ++i)
-        args += "mousemove_relative -- " + std::to_string(step) + " 0 sleep " +
-                std::to_string(gapMs / 1000.0) + " ";
-    return args;
-}
-
 // Waits until the events of the last input have been handled: no warp in
 // flight, and the view unchanged for 300 ms.
 void WaitUntilStill()
@@ -93,7 +83,7 @@ TEST_F(WindowTest, HandSweepTurnsByTheWholeTravelAndBack)
     FrameClock clock;
     // 30 moves of 10 px, 17 ms apart: the sweep takes half a second, so about
     // ten re-centrings fall inside it, each meeting queued motion.
-    ASSERT_EQ(Xdotool(Sweep(30, -10, 17)), 0);
+    ASSERT_EQ(Xdotool(RelativeMoves(30, -10, 0, 17)), 0);
     WaitUntilStill();
     std::cout << "mean frame time during the sweep: " << clock.MeanFrameMs() << " ms\n";
     const TCamera left = LockedCamera();
@@ -101,7 +91,7 @@ TEST_F(WindowTest, HandSweepTurnsByTheWholeTravelAndBack)
     EXPECT_EQ(left.CenterY, start.CenterY);
     EXPECT_EQ(StillnessAtTheCentre(), "");
 
-    ASSERT_EQ(Xdotool(Sweep(30, 10, 17)), 0);
+    ASSERT_EQ(Xdotool(RelativeMoves(30, 10, 0, 17)), 0);
     WaitUntilStill();
     const TCamera back = LockedCamera();
     EXPECT_NEAR(back.CenterX, back.EyeX, 1e-9) << "and back to the start";

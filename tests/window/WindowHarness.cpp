@@ -151,6 +151,15 @@ std::string MoveTo(TPoint p)
     return "mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y);
 }
 
+std::string RelativeMoves(int moves, int dx, int dy, int gapMs)
+{
+    std::string args;
+    for (int i = 0; i < moves; ++i)
+        args += "mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy) + " sleep " +
+                std::to_string(gapMs / 1000.0) + " ";
+    return args;
+}
+
 TCamera LockedCamera()
 {
     std::lock_guard lock(NavLock);

@@ -62,6 +62,9 @@ TPoint PrimaryCentre();
 TPoint DeviceOfFormPoint(const QPoint& formPoint);
 // xdotool's absolute move to a device position.
 std::string MoveTo(TPoint p);
+// xdotool's arguments for a hand's travel as a user makes it: `moves`
+// relative steps of (dx, dy) device pixels, gapMs apart, in one process.
+std::string RelativeMoves(int moves, int dx, int dy, int gapMs);
 
 TCamera LockedCamera();
 

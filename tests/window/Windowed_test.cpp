@@ -18,11 +18,6 @@
 
 namespace {
 
-bool Inside(const TRect& r, TPoint p)
-{
-    return r.Contains(p);
-}
-
 TRect FormRect()
 {
     return WindowDeviceRect(static_cast<uint32_t>(Form1->winId()));
@@ -66,17 +61,13 @@ protected:
 TEST_F(WindowedTest, ASweepOverTheWindowTurnsByTheWholeTravelAndTheSweepBackReturns)
 {
     // 30 moves of 10 px, 17 ms apart: ten re-centrings fall inside.
-    std::string out, back;
-    for (int i = 0; i < 30; ++i) {
-        out += "mousemove_relative -- 10 0 sleep 0.017 ";
-        back += "mousemove_relative -- -10 0 sleep 0.017 ";
-    }
+    const std::string out = RelativeMoves(30, 10, 0, 17), back = RelativeMoves(30, -10, 0, 17);
     ASSERT_EQ(Xdotool(out), 0);
-    EXPECT_TRUE(Inside(FormRect(), PointerDevicePosition())) << "the pointer left the window";
+    EXPECT_TRUE(FormRect().Contains(PointerDevicePosition())) << "the pointer left the window";
     EXPECT_EQ(StillnessAt(WindowCentre()), "");
     EXPECT_NEAR(LockedCamera().CenterX, start_.CenterX + 1.5, 1e-9) << "the look model applied to 300 px";
     ASSERT_EQ(Xdotool(back), 0);
-    EXPECT_TRUE(Inside(FormRect(), PointerDevicePosition()));
+    EXPECT_TRUE(FormRect().Contains(PointerDevicePosition()));
     EXPECT_EQ(StillnessAt(WindowCentre()), "");
     ExpectSameView(LockedCamera(), start_);
 }
@@ -109,7 +100,7 @@ TEST_F(WindowedTest, AMessageBoxClosedWithTheMouseTakesNothingAndGivesThePointer
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     EXPECT_EQ(hand.get(), 0);
     // The OK button may lie outside the window: bring the pointer back in.
-    if (!Inside(FormRect(), PointerDevicePosition())) {
+    if (!FormRect().Contains(PointerDevicePosition())) {
         ASSERT_EQ(Xdotool(MoveTo({FormRect().X + 100, FormRect().Y + 100})), 0);
     }
     EXPECT_EQ(StillnessAt(WindowCentre()), "");
@@ -125,7 +116,7 @@ TEST_F(WindowedTest, APointerThatLeavesTheWindowIsLeftWhereTheHandPutIt)
     ASSERT_EQ(Xdotool(out), 0);
     QTest::qWait(100);
     const TPoint outside = PointerDevicePosition();
-    ASSERT_FALSE(Inside(FormRect(), outside)) << "the sweep should have left the window";
+    ASSERT_FALSE(FormRect().Contains(outside)) << "the sweep should have left the window";
     const TCamera left = LockedCamera();
     QTest::qWait(500);  // ten re-centring periods
     EXPECT_EQ(PointerDevicePosition(), outside) << "pulled back into the window";
