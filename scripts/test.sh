@@ -95,7 +95,7 @@ run_suite "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan \
 # allocations behind in libraries they unload at exit, where no suppression
 # can name them: here leaks are not checked, every other error still is.
 echo "=== AddressSanitizer + UndefinedBehaviorSanitizer: window tests"
-(cd build-asan && ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:intercept_tls_get_addr=0" ctest --output-on-failure -L window) || status=1
+(cd build-asan && ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" ctest --output-on-failure -L window) || status=1
 
 if [ $status -eq 0 ]; then echo "All test suites passed."; else echo "Some test suites failed."; fi
 exit $status
