@@ -66,17 +66,32 @@ uint16_t MenuShortcutFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
     return static_cast<uint16_t>(vkF1 + (qtKey - Qt::Key_F1));
 }
 
-void TPressedKeys::Press(quint32 scanCode, uint16_t vk)
+uint16_t TPressedKeys::Press(quint32 scanCode, uint16_t vk, bool autoRepeat, quint64 time)
 {
-    if (scanCode > 0 && scanCode < started_.size())
-        started_[scanCode] = vk;
+    if (scanCode == 0 || scanCode >= keys_.size())
+        return vk;
+    TKeyState& k = keys_[scanCode];
+    // Time 0 is no server time (a posted event).
+    if (!autoRepeat && time != 0 && time == k.EndedAt && k.Ended != 0) {
+        autoRepeat = true;  // the second half of a split repeat
+        k.Started = k.Ended;
+    }
+    if (!autoRepeat || k.Started == 0)
+        k.Started = vk;
+    k.Ended = 0;
+    return k.Started;
 }
 
-uint16_t TPressedKeys::Release(quint32 scanCode, uint16_t vk)
+uint16_t TPressedKeys::Release(quint32 scanCode, uint16_t vk, quint64 time)
 {
-    if (scanCode == 0 || scanCode >= started_.size() || started_[scanCode] == 0)
+    if (scanCode == 0 || scanCode >= keys_.size())
         return vk;
-    const uint16_t started = started_[scanCode];
-    started_[scanCode] = 0;
-    return started;
+    TKeyState& k = keys_[scanCode];
+    const uint16_t ended = k.Started != 0 ? k.Started : vk;
+    k.Started = 0;
+    k.Ended = ended;
+    k.EndedAt = time;
+    return ended;
 }
+
+void TPressedKeys::Clear() { keys_.fill({}); }

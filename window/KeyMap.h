@@ -22,13 +22,32 @@ uint16_t MenuShortcutFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
 // ends the same thing even when the layout changed in between. Keys without
 // a place (scan code 0, such as the activation's posted keys) keep the key
 // their release names.
+//
+// Invariant: while a physical key is held, its auto-repeats and its release
+// all name the key its first press started, whatever the layout says now.
+//
+// The X server repeats a held key as a release and a press with the same
+// time stamp. The toolkit marks the pair as a repeat only when the press is
+// already queued as it reads the release; on a busy machine the pair can
+// arrive split, as a release and a fresh press. Times are the server's
+// milliseconds: a press at the very time its key was released is that
+// repeat.
 class TPressedKeys {
 public:
-    void Press(quint32 scanCode, uint16_t vk);
+    // The key a press acts on, now named vk. An auto-repeat of a key whose
+    // press started something repeats that: a layout switched while W is
+    // held must not turn the held W into a Z whose release then ends
+    // nothing.
+    uint16_t Press(quint32 scanCode, uint16_t vk, bool autoRepeat, quint64 time);
     // The key to release for a physical key's release now named vk.
-    uint16_t Release(quint32 scanCode, uint16_t vk);
-    void Clear() { started_.fill(0); }
+    uint16_t Release(quint32 scanCode, uint16_t vk, quint64 time);
+    void Clear();
 
 private:
-    std::array<uint16_t, 256> started_{};  // by X key code; 0 = nothing started
+    struct TKeyState {
+        uint16_t Started = 0;  // 0 = nothing started
+        uint16_t Ended = 0;    // what the last release ended, and when
+        quint64 EndedAt = 0;
+    };
+    std::array<TKeyState, 256> keys_{};  // by X key code
 };

@@ -381,9 +381,8 @@ void TForm1::HandleKeyPress(const QKeyEvent& e)
         return;
     }
     // Auto-repeats count as presses.
-    const uint16_t key = VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode());
-    pressedKeys_.Press(e.nativeScanCode(), key);
-    FormKeyDown(*this, key);
+    const uint16_t named = VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode());
+    FormKeyDown(*this, pressedKeys_.Press(e.nativeScanCode(), named, e.isAutoRepeat(), e.timestamp()));
 }
 
 void TForm1::HandleKeyRelease(const QKeyEvent& e)
@@ -393,7 +392,7 @@ void TForm1::HandleKeyRelease(const QKeyEvent& e)
     if (e.isAutoRepeat())
         return;
     FormKeyUp(pressedKeys_.Release(e.nativeScanCode(),
-                                   VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode())));
+                                   VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()), e.timestamp()));
 }
 
 void TForm1::ReleaseHeldKeys()

@@ -227,4 +227,22 @@ TEST_F(WindowTest, ReleaseAfterALayoutSwitchEndsWhatThePressStarted)
     EXPECT_EQ(LockedCamera().EyeZ, stoppedAt);
 }
 
+// Held past the server's auto-repeat delay (660 ms by default), the key
+// repeats under the new layout as Z; those repeats must go on being the W the
+// press started, or the release ends a Z and the camera walks on.
+TEST_F(WindowTest, AKeyHeldThroughALayoutSwitchRepeatsWhatThePressStarted)
+{
+    Layout layout("us");
+    ASSERT_EQ(Xdotool("keydown 25"), 0);
+    ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 1; }));
+    Layout::Set("fr");
+    QTest::qWait(1000);  // repeats under the French layout
+    EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 1; })) << "a repeat let W go";
+    ASSERT_EQ(Xdotool("keyup 25"), 0);
+    EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 0; })) << "W still held: the camera walks on";
+    const double stoppedAt = LockedCamera().EyeZ;
+    QTest::qWait(300);
+    EXPECT_EQ(LockedCamera().EyeZ, stoppedAt);
+}
+
 }  // namespace
