@@ -72,11 +72,10 @@ uint16_t TPressedKeys::Press(quint32 scanCode, uint16_t vk, bool autoRepeat, qui
         return vk;
     TKeyState& k = keys_[scanCode];
     // Time 0 is no server time (a posted event).
-    if (!autoRepeat && time != 0 && time == k.EndedAt && k.Ended != 0) {
-        autoRepeat = true;  // the second half of a split repeat
+    const bool splitRepeat = !autoRepeat && time != 0 && time == k.EndedAt && k.Ended != 0;
+    if (splitRepeat)
         k.Started = k.Ended;
-    }
-    if (!autoRepeat || k.Started == 0)
+    else if (!autoRepeat || k.Started == 0)
         k.Started = vk;
     k.Ended = 0;
     return k.Started;

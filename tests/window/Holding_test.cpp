@@ -214,12 +214,19 @@ TEST_F(WindowTest, LettersByTheirPlaceUnderARussianLayout)
     EXPECT_LT(LockedCamera().EyeZ, startZ);
 }
 
-TEST_F(WindowTest, ReleaseAfterALayoutSwitchEndsWhatThePressStarted)
+// Presses W (key code 25) under a US layout, switches to French, where the
+// same key is Z, keeps it held for holdMs more and releases it: the release
+// must end the W and the camera stop.
+void ReleaseAfterASwitchToFrench(int holdMs)
 {
     Layout layout("us");
-    ASSERT_EQ(Xdotool("keydown 25"), 0);  // W on a US keyboard
+    ASSERT_EQ(Xdotool("keydown 25"), 0);
     ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 1; }));
-    Layout::Set("fr");  // the same key is Z on a French one
+    Layout::Set("fr");
+    if (holdMs > 0) {
+        QTest::qWait(holdMs);
+        EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 1; })) << "a repeat let W go";
+    }
     ASSERT_EQ(Xdotool("keyup 25"), 0);
     EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 0; })) << "W still held: the camera walks on";
     const double stoppedAt = LockedCamera().EyeZ;
@@ -227,22 +234,17 @@ TEST_F(WindowTest, ReleaseAfterALayoutSwitchEndsWhatThePressStarted)
     EXPECT_EQ(LockedCamera().EyeZ, stoppedAt);
 }
 
+TEST_F(WindowTest, ReleaseAfterALayoutSwitchEndsWhatThePressStarted)
+{
+    ReleaseAfterASwitchToFrench(0);
+}
+
 // Held past the server's auto-repeat delay (660 ms by default), the key
 // repeats under the new layout as Z; those repeats must go on being the W the
 // press started, or the release ends a Z and the camera walks on.
 TEST_F(WindowTest, AKeyHeldThroughALayoutSwitchRepeatsWhatThePressStarted)
 {
-    Layout layout("us");
-    ASSERT_EQ(Xdotool("keydown 25"), 0);
-    ASSERT_TRUE(WaitFor([] { return MotionState.HeldW == 1; }));
-    Layout::Set("fr");
-    QTest::qWait(1000);  // repeats under the French layout
-    EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 1; })) << "a repeat let W go";
-    ASSERT_EQ(Xdotool("keyup 25"), 0);
-    EXPECT_TRUE(WaitFor([] { return MotionState.HeldW == 0; })) << "W still held: the camera walks on";
-    const double stoppedAt = LockedCamera().EyeZ;
-    QTest::qWait(300);
-    EXPECT_EQ(LockedCamera().EyeZ, stoppedAt);
+    ReleaseAfterASwitchToFrench(1000);
 }
 
 }  // namespace
