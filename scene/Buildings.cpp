@@ -29,6 +29,7 @@
 #include <iterator>
 
 #include "scene/BuildingModel.h"
+#include "scene/FramePlan.h"
 #include "scene/Groups.h"
 #include "scene/HiddenFaces.h"
 #include "scene/Occlusion.h"
@@ -190,21 +191,21 @@ namespace {
 
 void PlaceBuilding(const TBuildingPlacement& b)
 {
-    glTranslatef(b.X, b.Y, b.Z);
-    glRotatef(b.RotX, 1, 0, 0);
-    glRotatef(b.RotY, 0, 1, 0);
-    glRotatef(b.RotZ, 0, 0, 1);
+    TranslateM(b.X, b.Y, b.Z);
+    RotateM(b.RotX, 1, 0, 0);
+    RotateM(b.RotY, 0, 1, 0);
+    RotateM(b.RotZ, 0, 0, 1);
 }
 
 void DrawPlaced(const TBuildingPlacement& b, const TBuildingView* view)
 {
-    glPushMatrix();
+    PushM();
         PlaceBuilding(b);
         glColor3f(b.R, b.G, b.B);
         int index = 0;
         for (const TPart& part : kModel)
             DrawPart(part, view, index);
-    glPopMatrix();
+    PopM();
 }
 
 // Whether tiles behind other buildings may go now: the hidden faces'
@@ -212,6 +213,8 @@ void DrawPlaced(const TBuildingPlacement& b, const TBuildingView* view)
 // or selected, whose records would then lack tiles.
 bool MayOcclude()
 {
+    if (FramePlan().Live())
+        return FramePlan().Rendering();
     GLint mode = 0;
     glGetIntegerv(GL_RENDER_MODE, &mode);
     return mode == GL_RENDER;
@@ -219,13 +222,26 @@ bool MayOcclude()
 
 }  // namespace
 
+void AddBuildingOccluders(const TMatrix& base)
+{
+    for (const TBuildingPlacement& b : BuildingPlacements) {
+        TMatrix m = base;
+        m.Translate(b.X, b.Y, b.Z);
+        m.Rotate(b.RotX, 1, 0, 0);
+        m.Rotate(b.RotY, 0, 1, 0);
+        m.Rotate(b.RotZ, 0, 0, 1);
+        for (const TModelFace& f : kModelFaces.Faces)
+            FramePlan().AddFaceOccluder(m, f.Grid);
+    }
+}
+
 void DrawBuilding(const TBuildingPlacement& b)
 {
     TBuildingView view;
-    glPushMatrix();
+    PushM();
         PlaceBuilding(b);
         const bool mayHide = kHiddenModel.PlanFromGL(view.Hidden, view.Mask);
-    glPopMatrix();
+    PopM();
     DrawPlaced(b, mayHide ? &view : nullptr);
 }
 
@@ -237,10 +253,10 @@ void DrawBuildings()
     THiddenFaceTest test;
     bool all = true;
     for (int i = 0; i < kBuildingCount; ++i) {
-        glPushMatrix();
+        PushM();
             PlaceBuilding(BuildingPlacements[i]);
             mayHide[i] = test.LoadFromGL();
-        glPopMatrix();
+        PopM();
         if (mayHide[i]) {
             kHiddenModel.Plan(test, views[i].Hidden, views[i].Mask);
             copies[i].Faces = kModelFaces.Faces;

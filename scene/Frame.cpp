@@ -11,7 +11,9 @@
 #include <GL/glu.h>
 
 #include "lighting/LightRig.h"
+#include "scene/FramePlan.h"
 #include "scene/Groups.h"
+#include "scene/Primitives.h"
 
 GLUquadric* Quadric = nullptr;
 
@@ -25,6 +27,7 @@ void SetCreationGLState()
         glEnable(cap);
     if (!Quadric)
         Quadric = gluNewQuadric();
+    LearnLampNormals();
 }
 
 void ReleaseQuadric()
@@ -88,6 +91,21 @@ bool SetupFrameMatrices(int width, int height, const TCamera& cam)
 
 void DrawFrameContents()
 {
+    // The plan first: every occluder must be known before the first group
+    // is drawn, since the ground drawn early can lie behind a building
+    // drawn late.
+    TFramePlan& plan = FramePlan();
+    plan.Begin();
+    if (plan.MayLeaveOutUnseen()) {
+        const TMatrix base = plan.Clip();
+        if (SceneToggles.ShowBuildings == 1)
+            AddBuildingOccluders(base);
+        if (SceneToggles.ShowKiosk == 1)
+            AddKioskOccluders(base);
+        if (SceneToggles.ShowRoad == 1)
+            AddRoadOccluders(base);
+        plan.BuildCover();
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UploadLights();
 
@@ -95,15 +113,15 @@ void DrawFrameContents()
     // Six copies of the base matrix: one restored after each lamp, the last
     // one after the kiosk step whether or not the kiosk is shown.
     for (int copy = 0; copy < 6; ++copy) {
-        glPushMatrix();
+        PushM();
     }
     for (const TLampPlace& lamp : LampPlaces) {
         DrawStreetLamp(lamp.Index, lamp.Side);
-        glPopMatrix();  // each lamp ends on one saved copy
+        PopM();  // each lamp ends on one saved copy
     }
     if (SceneToggles.ShowKiosk == 1)
         DrawKiosk();
-    glPopMatrix();  // the sixth copy, kiosk or not
+    PopM();  // the sixth copy, kiosk or not
 
     if (SceneToggles.ShowRoad == 1)
         DrawRoads();
@@ -111,6 +129,7 @@ void DrawFrameContents()
         DrawBuildings();
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
+    plan.End();
 }
 
 TFrameOutcome RenderFrame(int width, int height, const TCamera& cam)

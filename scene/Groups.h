@@ -9,6 +9,9 @@
 // matrix: the frame saves the base matrix six times and each lamp restores one.
 void DrawSun();
 void DrawStreetLamp(int32_t Index, int32_t Side);
+// Learns, once a context and the quadric exist, the current normal each of
+// their GLU objects leaves behind (for leaving one out, FramePlan.h).
+void LearnLampNormals();
 
 // Where each street lamp's arm runs: lamps 3 and 4 stand on the other side of
 // the road, their arms toward -X.
@@ -21,6 +24,13 @@ inline constexpr TLampPlace LampPlaces[] = {{0, 1}, {1, 1}, {2, 1}, {3, -1}, {4,
 void DrawKiosk();
 void DrawRoads();
 void DrawLawns();
+
+// The large faces of a group as occluders of the frame's plan (FramePlan.h),
+// for a group drawn from the base matrix whose clip matrix is `base`.
+struct TMatrix;
+void AddBuildingOccluders(const TMatrix& base);
+void AddKioskOccluders(const TMatrix& base);
+void AddRoadOccluders(const TMatrix& base);
 
 // One building where a row of the placement table puts it: translated to
 // (X, Y, Z), turned by RotX, RotY, RotZ, in colour (R, G, B).

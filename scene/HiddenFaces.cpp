@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/FramePlan.h"
 #include "scene/Primitives.h"
 #include "scene/TileVisibility.h"
 
@@ -85,14 +86,24 @@ bool Unproject(const double (&inv)[16], const double (&clip)[4], double (&out)[3
 bool THiddenFaceTest::LoadFromGL()
 {
     Loaded_ = false;
-    if (!TileSkipping.On || glIsEnabled(GL_POLYGON_SMOOTH))
+    if (!TileSkipping.On)
+        return false;
+    // In a frame, what its start read of GL; elsewhere, GL itself.
+    const TFramePlan& plan = FramePlan();
+    double m[16];
+    if (plan.Live()) {
+        if (plan.Smoothing() || plan.Compiling() || plan.DepthBits() < kDepthBitsNeeded)
+            return false;
+        ReadClipMatrix(m);
+        return LoadMatrix(m, plan.ViewportWidth(), plan.ViewportHeight());
+    }
+    if (glIsEnabled(GL_POLYGON_SMOOTH))
         return false;
     GLint list = 0, depthBits = 0;
     glGetIntegerv(GL_LIST_INDEX, &list);
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     if (list != 0 || depthBits < kDepthBitsNeeded)
         return false;
-    double m[16];
     ReadClipMatrix(m);
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);

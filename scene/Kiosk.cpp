@@ -15,6 +15,7 @@
 
 #include <iterator>
 
+#include "scene/FramePlan.h"
 #include "scene/Groups.h"
 #include "scene/HiddenFaces.h"
 #include "scene/Primitives.h"
@@ -76,11 +77,11 @@ void DrawKioskFace(const TKioskFace& f, const TTileMask* mask = nullptr)
 {
     if (WhollyHidden(mask, f.Rows, f.PerRow))
         return;
-    glPushMatrix();
+    PushM();
         for (int i = 0; i < f.OffsetCount; ++i)
-            glTranslatef(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
+            TranslateM(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
         DrawTiledFaceHiding(f.Rows, f.PerRow, f.Face, 1, mask);
-    glPopMatrix();
+    PopM();
 }
 
 // The roof's faces under the current matrix (frame R), planned as one model.
@@ -96,20 +97,38 @@ void DrawRoof()
 
 }  // namespace
 
+void AddKioskOccluders(const TMatrix& base)
+{
+    TMatrix box = base;
+    box.Translate(-20, 0.5, -50);
+    for (const TKioskFace& f : kBoxFaces) {
+        TFaceGrid g{f.Face, f.Rows, f.PerRow, 1, {0, 0, 0}};
+        for (int k = 0; k < f.OffsetCount; ++k)
+            for (int c = 0; c < 3; ++c)
+                g.T[c] += f.Offset[k][c];
+        FramePlan().AddFaceOccluder(box, g);
+    }
+    TMatrix roof = box;
+    roof.Translate(-1, -1, -1);
+    roof.Rotate(10, 0, 0, 1);
+    for (const TModelFace& f : kRoofModel.Faces)
+        FramePlan().AddFaceOccluder(roof, f.Grid);
+}
+
 void DrawKiosk()
 {
-    glPushMatrix();
+    PushM();
         glColor3f(0.3f, 0.3f, 0.6f);
-        glTranslatef(-20, 0.5f, -50);
-        glPushMatrix();
+        TranslateM(-20, 0.5f, -50);
+        PushM();
             DrawTiledFace(kBoxFaces[0].Rows, kBoxFaces[0].PerRow, kBoxFaces[0].Face, 1);
             for (size_t i = 1; i < std::size(kBoxFaces); ++i)
                 DrawKioskFace(kBoxFaces[i]);
-            glPushMatrix();
-                glTranslatef(-1, -1, -1);
-                glRotatef(10, 0, 0, 1);
+            PushM();
+                TranslateM(-1, -1, -1);
+                RotateM(10, 0, 0, 1);
                 DrawRoof();
-            glPopMatrix();
-        glPopMatrix();
-    glPopMatrix();
+            PopM();
+        PopM();
+    PopM();
 }

@@ -26,10 +26,10 @@ constexpr TLawn kLawns[] = {
 void DrawLawns()
 {
     for (const TLawn& l : kLawns) {
-        glPushMatrix();
-            glTranslatef(l.X, l.Y, l.Z);
+        PushM();
+            TranslateM(l.X, l.Y, l.Z);
             glColor3f(0.1f, 0.3f, 0.1f);
             DrawTiledFace(l.Rows, l.PerRow, fcTop, 4);
-        glPopMatrix();
+        PopM();
     }
 }

@@ -44,6 +44,7 @@
 #include <span>
 #include <vector>
 
+#include "scene/FramePlan.h"
 #include "scene/TileVisibility.h"
 
 namespace {
@@ -204,14 +205,24 @@ public:
         // While a display list is compiled the matrix calls are recorded, not
         // applied, so the current matrices say nothing about the tiles: the
         // list gets every tile, in one run.
+        const TFramePlan& plan = FramePlan();
         GLint list = 0, mode = 0;
-        glGetIntegerv(GL_LIST_INDEX, &list);
-        glGetIntegerv(GL_RENDER_MODE, &mode);
+        if (plan.Live()) {
+            list = plan.Compiling() ? 1 : 0;
+            mode = plan.Rendering() ? GL_RENDER : GL_FEEDBACK;
+        } else {
+            glGetIntegerv(GL_LIST_INDEX, &list);
+            glGetIntegerv(GL_RENDER_MODE, &mode);
+        }
         Active_ = rows > 0 && perRow > 0 && list == 0;
         Spelt_ = mode == GL_RENDER;
         if (!Active_)
             return;
-        Volume_.LoadFromGL();
+        double clip[16];
+        CurrentClip(clip);
+        std::copy(std::begin(clip), std::end(clip), Clip_.M);
+        Volume_.LoadMatrix(clip);
+        Unseen_ = plan.MayLeaveOutUnseen();
         for (int i = 0; i < 3; ++i) {
             ShapeLo_[i] = ShapeHi_[i] = tile.Corner[0][i];
             for (const auto& c : tile.Corner) {
@@ -223,34 +234,45 @@ public:
         TPoint3 lo, hi, lo2, hi2;
         RowSpan({0, 0, 0}, lo, hi);
         RowSpan({rowAdvance.X * last, rowAdvance.Y * last, rowAdvance.Z * last}, lo2, hi2);
-        Grid_ = Classify({std::min(lo.X, lo2.X), std::min(lo.Y, lo2.Y), std::min(lo.Z, lo2.Z)},
-                         {std::max(hi.X, hi2.X), std::max(hi.Y, hi2.Y), std::max(hi.Z, hi2.Z)}, rows * perRow);
+        const TPoint3 gridLo{std::min(lo.X, lo2.X), std::min(lo.Y, lo2.Y), std::min(lo.Z, lo2.Z)};
+        const TPoint3 gridHi{std::max(hi.X, hi2.X), std::max(hi.Y, hi2.Y), std::max(hi.Z, hi2.Z)};
+        Grid_ = Classify(gridLo, gridHi, rows * perRow);
+        if (Grid_ != TClipClass::Outside && Unseen_)
+            GridSeen_ = Seen(gridLo, gridHi);
     }
 
     // True when the whole grid is left out (it is then counted as skipped).
     bool SkipGrid(int64_t tiles) const
     {
-        if (!Active_ || Grid_ != TClipClass::Outside || !TileSkipping.On)
+        if (!Active_ || !TileSkipping.On)
             return false;
-        TileSkipping.SkippedTiles += tiles;
+        if (Grid_ != TClipClass::Outside && GridSeen_ == TSeen::Maybe)
+            return false;
+        Count(GridSeen_, tiles);
         return true;
     }
 
-    // True when the current row is left out as a whole (outside the view).
-    bool RowLeftOut() const { return Active_ && Row_ == TClipClass::Outside && TileSkipping.On; }
+    // True when the current row is left out as a whole (outside the view,
+    // or unseen).
+    bool RowLeftOut() const
+    {
+        return Active_ && TileSkipping.On && (Row_ == TClipClass::Outside || RowSeen_ != TSeen::Maybe);
+    }
 
     // Classifies the row whose running offset starts at rowStart.
     void StartRow(const TOffset& rowStart)
     {
-        if (!Active_ || Grid_ != TClipClass::Crossing) {
+        RowSeen_ = TSeen::Maybe;
+        if (!Active_ || (Grid_ != TClipClass::Crossing && !Unseen_)) {
             Row_ = Grid_;
             return;
         }
         TPoint3 lo, hi;
         RowSpan({rowStart.X, rowStart.Y, rowStart.Z}, lo, hi);
-        Row_ = Classify(lo, hi, PerRow_);
-        if (Row_ == TClipClass::Outside && TileSkipping.On)
-            TileSkipping.SkippedTiles += PerRow_;
+        Row_ = Grid_ == TClipClass::Crossing ? Classify(lo, hi, PerRow_) : Grid_;
+        RowSeen_ = Row_ != TClipClass::Outside && Unseen_ ? Seen(lo, hi) : TSeen::Maybe;
+        if ((Row_ == TClipClass::Outside || RowSeen_ != TSeen::Maybe) && TileSkipping.On)
+            Count(RowSeen_, PerRow_);
     }
 
     // Draws, skips or separates tile c of row r, at offset o.
@@ -260,12 +282,21 @@ public:
             Batch().Add(o, row, col, TSplit::Quad);
             return;
         }
-        if (Row_ == TClipClass::Outside && TileSkipping.On)
+        if (RowLeftOut())
             return;  // counted with its row
-        const TClipClass c = Row_ == TClipClass::Crossing ? TileClass(o) : Row_;
+        TPoint3 corner[4];
+        Corners(o, corner);
+        const TClipClass c = Row_ == TClipClass::Crossing ? Volume_.Quad(corner) : Row_;
         if (c == TClipClass::Outside && TileSkipping.On) {
             ++TileSkipping.SkippedTiles;
             return;
+        }
+        if (Unseen_) {
+            const TSeen seen = FramePlan().Quad(Clip_, corner);
+            if (seen != TSeen::Maybe) {
+                Count(seen, 1);
+                return;
+            }
         }
         // A tile wholly outside that is drawn all the same gets clipped, like a crossing one.
         const TClipClass run = c == TClipClass::Outside ? TClipClass::Crossing : c;
@@ -290,12 +321,42 @@ private:
     }
 
     // The tile's corners exactly as TTileBatch::Add computes them.
-    TClipClass TileClass(const TOffset& o) const
+    void Corners(const TOffset& o, TPoint3 (&corner)[4]) const
     {
-        TPoint3 corner[4];
         for (int k = 0; k < 4; ++k)
             corner[k] = {o.X + Tile_.Corner[k][0], o.Y + Tile_.Corner[k][1], o.Z + Tile_.Corner[k][2]};
-        return Volume_.Quad(corner);
+    }
+
+    // A flat box of tiles (a row or the grid: every tile lies in one
+    // plane) as a planar quad, judged by the frame's rule.
+    TSeen Seen(const TPoint3& lo, const TPoint3& hi) const
+    {
+        const double ext[3] = {hi.X - lo.X, hi.Y - lo.Y, hi.Z - lo.Z};
+        const int flat = ext[0] <= ext[1] && ext[0] <= ext[2] ? 0 : ext[1] <= ext[2] ? 1 : 2;
+        if (ext[flat] != 0)
+            return TSeen::Maybe;
+        const int a = flat == 0 ? 1 : 0, b = flat == 2 ? 1 : 2;
+        const double l[3] = {lo.X, lo.Y, lo.Z}, h[3] = {hi.X, hi.Y, hi.Z};
+        TPoint3 corner[4];
+        for (int k = 0; k < 4; ++k) {
+            double p[3] = {l[0], l[1], l[2]};
+            p[a] = k == 1 || k == 2 ? h[a] : l[a];
+            p[b] = k >= 2 ? h[b] : l[b];
+            corner[k] = {p[0], p[1], p[2]};
+        }
+        return FramePlan().Quad(Clip_, corner);
+    }
+
+    // Tiles left out: outside the view (Maybe, as the clip test found),
+    // with no sample, or covered.
+    static void Count(TSeen seen, int64_t tiles)
+    {
+        if (seen == TSeen::Covered) {
+            TileSkipping.HiddenTiles += tiles;
+            TileSkipping.OccludedTiles += tiles;
+        } else {
+            TileSkipping.SkippedTiles += tiles;
+        }
     }
 
     // The box of the row whose running offset starts at `start`.
@@ -329,6 +390,9 @@ private:
     TStep TileStep_;
     int64_t PerRow_, First_;
     TClipVolume Volume_;
+    TMatrix Clip_{};
+    bool Unseen_ = false;  // the frame's rule may leave out unseen tiles here
+    TSeen GridSeen_ = TSeen::Maybe, RowSeen_ = TSeen::Maybe;
     double ShapeLo_[3] = {}, ShapeHi_[3] = {};
     bool Active_ = false;
     bool Spelt_ = false;  // the triangles spelt out (see the class comment)
@@ -400,10 +464,10 @@ void CountHidden(const TTileMask& mask, int32_t r, int32_t c)
 // DrawTiledFace with the tiles a mask marks hidden left out (none without a mask).
 void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask)
 {
-    glPushMatrix();
+    PushM();
     TFaceLayout f;
     if (LayoutOf(Face, PerRow, TileSize, f)) {
-        glTranslatef(f.Start.X, f.Start.Y, f.Start.Z);
+        TranslateM(f.Start.X, f.Start.Y, f.Start.Z);
         // One row moves the offset PerRow tile steps and then the row step.
         const float per = static_cast<float>(PerRow);
         const TStep advance{f.TileStep.X * per + f.RowStep.X, f.TileStep.Y * per + f.RowStep.Y,
@@ -425,7 +489,7 @@ void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const 
             grid.Finish();
         }
     }
-    glPopMatrix();
+    PopM();
 }
 
 }  // namespace
@@ -482,7 +546,7 @@ void DrawFloorGrid(float TileSize, float Rows, float PerRow)
     }
     grid.Finish();
     // The grid leaves the matrix moved by all its steps; the caller brackets it.
-    glTranslatef(o.X, o.Y, o.Z);
+    TranslateM(o.X, o.Y, o.Z);
 }
 
 void glutSolidCube(double Size)
@@ -506,6 +570,29 @@ void glutSolidCube(double Size)
     glEnd();
 }
 
-void PushM() { glPushMatrix(); }
-void PopM() { glPopMatrix(); }
-void TranslateM(float x, float y, float z) { glTranslatef(x, y, z); }
+// Each keeps the frame's record of the transforms (FramePlan.h) in step with GL.
+void PushM()
+{
+    glPushMatrix();
+    FramePlan().Push();
+}
+void PopM()
+{
+    glPopMatrix();
+    FramePlan().Pop();
+}
+void TranslateM(float x, float y, float z)
+{
+    glTranslatef(x, y, z);
+    FramePlan().Translate(x, y, z);
+}
+void TranslateMd(double x, double y, double z)
+{
+    glTranslated(x, y, z);
+    FramePlan().Translate(x, y, z);
+}
+void RotateM(float degrees, float x, float y, float z)
+{
+    glRotatef(degrees, x, y, z);
+    FramePlan().Rotate(degrees, x, y, z);
+}

@@ -62,7 +62,11 @@ void DrawFloorGrid(float TileSize, float Rows, float PerRow);
 // Axis-aligned solid cube of edge Size centred on the current origin.
 void glutSolidCube(double Size);
 
-// Matrix forwarding routines used by the building model.
+// Matrix forwarding routines: every matrix call the scene makes inside a
+// frame goes through them, so that the frame's record (FramePlan.h) knows
+// the transforms without asking GL.
 void PushM();
 void PopM();
 void TranslateM(float x, float y, float z);
+void TranslateMd(double x, double y, double z);
+void RotateM(float degrees, float x, float y, float z);

@@ -12,6 +12,7 @@
 
 #include <span>
 
+#include "scene/FramePlan.h"
 #include "scene/Groups.h"
 #include "scene/Primitives.h"
 
@@ -45,19 +46,19 @@ struct TGroup {
 void DrawElement(const TElement& e)
 {
     SetColour(*e.Colour);
-    glPushMatrix();
-        glTranslatef(e.X, e.Y, e.Z);
+    PushM();
+        TranslateM(e.X, e.Y, e.Z);
         DrawTiledFace(e.Rows, e.PerRow, e.Face, e.Size);
-    glPopMatrix();
+    PopM();
 }
 
 void DrawGroup(const TGroup& g)
 {
-    glPushMatrix();
-        glTranslatef(g.X, g.Y, g.Z);
+    PushM();
+        TranslateM(g.X, g.Y, g.Z);
         for (const TElement& e : g.Elements)
             DrawElement(e);
-    glPopMatrix();
+    PopM();
 }
 
 // Road along X (X -99..101, Z -81..-61), then road along Z (X -14..6,
@@ -66,15 +67,15 @@ void DrawGroup(const TGroup& g)
 void DrawRoadSurfaces()
 {
     SetColour(kRoadSurface);
-    glPushMatrix();
-        glTranslatef(-100, 0, -80);
+    PushM();
+        TranslateM(-100, 0, -80);
         DrawFloorGrid(2, 10, 100);
-    glPopMatrix();
+    PopM();
     SetColour(kRoadSurface);
-    glPushMatrix();
-        glTranslatef(-15, 0, -80);
+    PushM();
+        TranslateM(-15, 0, -80);
         DrawFloorGrid(2, 100, 10);
-    glPopMatrix();
+    PopM();
 }
 
 // A dashed centre line: one tiled dash, then a step to the next, Count times.
@@ -93,13 +94,13 @@ constexpr TDashLine kDashLines[] = {
 void DrawDashLine(const TDashLine& d)
 {
     SetColour(kCentreDash);
-    glPushMatrix();
-        glTranslatef(d.X, d.Y, d.Z);
+    PushM();
+        TranslateM(d.X, d.Y, d.Z);
         for (int32_t i = 0; i < d.Count; ++i) {
             DrawTiledFace(d.Rows, d.PerRow, fcTop, 0.5f);
-            glTranslatef(d.StepX, 0, d.StepZ);
+            TranslateM(d.StepX, 0, d.StepZ);
         }
-    glPopMatrix();
+    PopM();
 }
 
 // Edge lines about one unit inside the kerbs; the +Z side of the road along X
@@ -141,41 +142,78 @@ constexpr TGroup kSidewalksAlongX[] = {
     {15.25f, 0, -51, kSidewalkPlusZEast},
 };
 
+// The two kerb faces of a sidewalk along the road along Z, 10 apart.
+constexpr TElement kKerbAlongZ[] = {
+    {&kKerb, 0, 0, 0, 360, 1, fcLeft, 0.5f},
+    {&kKerb, 10, 0, 0, 360, 1, fcRight, 0.5f},
+};
+
 // A sidewalk along the road along Z, from its -X kerb: 90 rows of five 2 x 2
 // slabs between two kerb faces 10 apart.
 void DrawSidewalkAlongZ(float x)
 {
-    glPushMatrix();
-        glTranslatef(x, 0, -60.75f);
-        DrawElement({&kKerb, 0, 0, 0, 360, 1, fcLeft, 0.5f});
-        glPushMatrix();
-            glTranslatef(0, 0.5f, 0.75f);
+    PushM();
+        TranslateM(x, 0, -60.75f);
+        DrawElement(kKerbAlongZ[0]);
+        PushM();
+            TranslateM(0, 0.5f, 0.75f);
             for (int row = 0; row < 90; ++row) {
                 for (int slab = 0; slab < 5; ++slab) {
                     SetColour(kSidewalk);
                     DrawTiledFace(1, 1, fcTop, 2);
-                    glTranslatef(2, 0, 0);
+                    TranslateM(2, 0, 0);
                 }
-                glTranslatef(-10, 0, 2);
+                TranslateM(-10, 0, 2);
             }
-        glPopMatrix();
-        DrawElement({&kKerb, 10, 0, 0, 360, 1, fcRight, 0.5f});
-    glPopMatrix();
+        PopM();
+        DrawElement(kKerbAlongZ[1]);
+    PopM();
 }
 
 }  // namespace
 
+void AddRoadOccluders(const TMatrix& base)
+{
+    // The road surfaces: DrawFloorGrid's tile c of row r spans x from
+    // (c + 1/2) s to (c + 3/2) s and z from (r - 1/2) s to (r + 1/2) s.
+    const struct {
+        float X, Z;
+        int32_t Rows, PerRow;
+    } surfaces[] = {{-100, -80, 10, 100}, {-15, -80, 100, 10}};
+    for (const auto& r : surfaces) {
+        TMatrix m = base;
+        m.Translate(r.X, 0, r.Z);
+        FramePlan().AddFaceOccluder(m, {fcTop, r.Rows, r.PerRow, 2, {1, 0, 0}});
+    }
+    auto element = [](TMatrix m, const TElement& e) {
+        m.Translate(e.X, e.Y, e.Z);
+        FramePlan().AddFaceOccluder(m, {e.Face, e.Rows, e.PerRow, e.Size, {0, 0, 0}});
+    };
+    for (const TGroup& g : kSidewalksAlongX) {
+        TMatrix m = base;
+        m.Translate(g.X, g.Y, g.Z);
+        for (const TElement& e : g.Elements)
+            element(m, e);
+    }
+    for (float x : {6.0f, -24.0f}) {
+        TMatrix m = base;
+        m.Translate(x, 0, -60.75f);
+        element(m, kKerbAlongZ[0]);
+        element(m, kKerbAlongZ[1]);
+    }
+}
+
 void DrawRoads()
 {
-    glPushMatrix();
+    PushM();
         DrawRoadSurfaces();
-        glPushMatrix();
+        PushM();
             for (const TDashLine& d : kDashLines)
                 DrawDashLine(d);
             for (const TGroup& g : kEdgeLineGroups)
                 DrawGroup(g);
-        glPopMatrix();
-    glPopMatrix();
+        PopM();
+    PopM();
     for (const TGroup& g : kSidewalksAlongX)
         DrawGroup(g);
     DrawSidewalkAlongZ(6);

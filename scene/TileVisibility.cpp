@@ -8,6 +8,8 @@
 // close to a plane is simply drawn.
 #include "scene/TileVisibility.h"
 
+#include "scene/FramePlan.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -23,16 +25,7 @@ constexpr double kRelativeMargin = 1e-5;
 
 void ReadClipMatrix(double (&m)[16])
 {
-    double projection[16], modelView[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += projection[k * 4 + row] * modelView[col * 4 + k];
-            m[col * 4 + row] = sum;
-        }
+    CurrentClip(m);
 }
 
 void TClipVolume::LoadFromGL()

@@ -64,6 +64,7 @@ struct TTileSkipping {
     bool On;              // off: every tile drawn as written (--literal, tests, the frame benchmark)
     int64_t SkippedTiles; // tiles outside the view left out since the last reset
     int64_t HiddenTiles;  // tiles of hidden faces, or behind other buildings, left out since the last reset
-    int64_t OccludedTiles;  // of those, the tiles behind other buildings (Occlusion.h)
+    int64_t OccludedTiles;  // of those, the tiles behind other buildings or covered (FramePlan.h)
+    int64_t SkippedObjects = 0;  // GLU objects and cubes that cannot show, left out
 };
 extern TTileSkipping TileSkipping;

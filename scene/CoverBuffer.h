@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// A conservative occlusion buffer: which sample positions of the window are
+// certainly covered by a face the frame draws, and how far away that face
+// can be there at most. Pure arithmetic in window coordinates (x and y in
+// pixels from the bottom left, sample positions at pixel centres, z the
+// window depth in [0, 1]); the frame's plan (FramePlan.h) feeds it and says
+// why what it answers holds for the picture.
+//
+// The window is cut into cells of 8 x 8 pixels. A cell holds a mask of its
+// 64 samples and a depth: every sample whose bit is set is covered by an
+// occluder whose depth at that sample is at most the cell's depth. An
+// occluder marks a sample only when the sample lies farther than
+// `erosion` pixels inside its outline, and its depth over a cell is the
+// greatest its plane takes over the cell's samples widened by `widen`
+// pixels on each side (so a sample whose triangle's corners moved by up to
+// that much still finds it no farther). Cells combine occluders so that both
+// stay true: a cell already wholly covered ignores a farther occluder, an
+// occluder covering the whole cell alone replaces a farther cover, and
+// otherwise the masks are joined under the farther of the two depths.
+//
+// A candidate is hidden when every sample of its footprint (a box of sample
+// positions) is marked in its cell and the cell's depth is below the
+// candidate's nearest depth by more than `gap`.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct TWinPoint {
+    double X, Y, Z;
+};
+
+// The window depth over the plane of four projected corners: z = zx x +
+// zy y + z0, from the three corners that span the largest triangle; `off`
+// is how far the fourth lies from that plane. False when the quad is seen
+// edge-on.
+bool DepthPlane(const TWinPoint (&w)[4], double& zx, double& zy, double& z0, double& off);
+
+class TCoverBuffer {
+public:
+    static constexpr int kCell = 8;
+
+    // Empties the buffer for a window of width x height pixels; keeps the
+    // memory of earlier frames.
+    void Reset(int width, int height);
+
+    // Queues a planar convex quadrilateral (either winding) for Build.
+    void AddOccluder(const TWinPoint (&corner)[4]);
+    // Marks the queued occluders, nearest first, and empties the queue.
+    void Build(double erosion, double widen);
+
+    // True when every sample position with x in [x0, x1] and y in [y0, y1]
+    // (pixel coordinates; a sample of pixel i lies at i + 0.5) that lies in
+    // the window is covered nearer than zNear - gap. An empty box is hidden.
+    bool Hidden(double x0, double y0, double x1, double y1, double zNear, double gap) const;
+
+    // True when the box holds no sample position of the window.
+    bool NoSample(double x0, double y0, double x1, double y1) const;
+
+    int Width() const { return Width_; }
+    int Height() const { return Height_; }
+    bool Empty() const { return Marked_ == 0; }
+
+private:
+    struct TCell {
+        uint64_t Mask;
+        double Depth;
+    };
+    struct TQueued {
+        TWinPoint Corner[4];
+        double Nearest;
+    };
+    void Mark(const TQueued& q, double erosion, double widen);
+
+    int Width_ = 0, Height_ = 0, CellsX_ = 0, CellsY_ = 0;
+    int64_t Marked_ = 0;
+    std::vector<TCell> Cells_;
+    std::vector<TQueued> Queue_;
+    std::vector<uint64_t> Scratch_;  // one occluder's masks over its box of cells
+};

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// The frame's plan: its own record of the transforms it sets, what it read
+// of GL once at its start, and the one rule by which it leaves things out.
+//
+// THE RULE. A tile, a run of tiles or a GLU object is left out only when it
+// cannot produce any pixel of the final picture, because
+//  (a) its conservative footprint holds no sample position: the box of its
+//      projected corners, widened by kSnapAxis pixels on each side, contains
+//      no pixel centre of the viewport;
+//  (b) it lies outside the view volume: all its corners clearly outside one
+//      clip plane (TileVisibility.h); or
+//  (c) at every sample position of that footprint something that the
+//      literal frame draws is certainly nearer: the cover buffer
+//      (CoverBuffer.h) built at the start of the frame from the large faces
+//      of the groups that are shown marks the sample, nearer than the
+//      candidate's nearest corner by more than kCoverDepthGap.
+// Why the picture stays the same, colour and depth, to the bit: with the
+// depth test GL_LESS and no blending, a sample shows the first fragment of
+// least depth that the literal frame draws there. A fragment that is
+// strictly farther than some other fragment of the literal frame at the same
+// sample is never that one, and the one that is has no strictly nearer
+// fragment, so it is never left out itself. Each thing drawn is drawn with
+// the very vertices, normal, colour and order it has in the literal frame
+// (a skipped GLU object leaves the current normal as it would have left it).
+//
+// Why (c) is certain. An occluder is a face drawn in the literal frame as one
+// grid of tiles whose neighbours share their corners bit for bit (the tiling
+// primitive's exact sums, ExactGrid), restricted to a sub-grid of tiles that
+// lie clearly inside the clip volume (so none is clipped, and the tiles form
+// a mesh without cracks), and whose tiles span at least kLeastOccluderTile
+// pixels on screen (snapping cannot fold one over). Such a mesh covers every
+// sample farther than the snapping's reach from its outline: the cover
+// buffer marks only samples kCoverErosion inside it. A vertex moved by at
+// most kSnapAxis per axis moves the depth a triangle gives at a covered
+// sample by at most its plane's change over that distance (the sample's
+// barycentric weights are not negative), so the occluder's greatest depth
+// over the samples widened by kSnapAxis bounds it; a candidate's fragment
+// at any sample is a convex combination of its corners' depths, so never
+// nearer than its nearest corner. The gap covers single-precision transform
+// rounding and the depth buffer's own (256 steps of 24 bits).
+//
+// The premises, and where each is made sure of (Begin, MayLeaveOutUnseen):
+//  1. The depth buffer has at least 24 bits: GL_DEPTH_BITS.
+//  2. Polygon smoothing is off (partly covered pixels would blend):
+//     GL_POLYGON_SMOOTH.
+//  3. The rasterizer snaps to at least 4 sub-pixel bits (every conforming
+//     implementation does): kSnapAxis is one sixteenth of a pixel plus the
+//     transform's rounding.
+//  4. Fragments are made and kept only where they should: render mode
+//     GL_RENDER (feedback and selection records would lack what is left
+//     out), no display list being compiled (the record says nothing about
+//     the list's replays), the default depth range.
+//  5. The matrices are those of the drawing: every matrix call of the scene
+//     goes through PushM, PopM, TranslateM and RotateM, which keep the record;
+//     the record holds the exact transforms in double precision, and every
+//     margin above is far wider than GL's single-precision rounding of them.
+//  6. The switch is on: TileSkipping.On (off with --literal, which draws
+//     every tile).
+// (b) alone also holds in feedback and selection modes (nothing outside the
+// view is recorded there either), as it always has.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/CoverBuffer.h"
+#include "scene/HiddenFaces.h"
+#include "scene/TileVisibility.h"
+
+// A 4 x 4 matrix, column-major as GL stores it, in double precision.
+struct TMatrix {
+    double M[16];
+    static TMatrix Identity();
+    // This matrix times a translation or rotation, as glTranslate and
+    // glRotate multiply the current matrix.
+    void Translate(double x, double y, double z);
+    void Rotate(double degrees, double x, double y, double z);
+    TMatrix operator*(const TMatrix& b) const;
+};
+
+inline constexpr double kSnapAxis = 1.0 / 16 + 1.0 / 64;
+inline constexpr double kCoverErosion = 0.25;
+inline constexpr double kLeastOccluderTile = 1.0;
+inline constexpr double kCoverDepthGap = 1.0 / 65536;
+// A candidate thinner than this on screen is never judged covered.
+inline constexpr double kLeastCandidateAltitude = 0.05;
+
+// What a candidate is found to be.
+enum class TSeen { Maybe, NoSample, Covered };
+
+class TFramePlan {
+public:
+    // Starts the record from the current GL matrices and reads the state the
+    // rule needs, once; the frame calls it before its groups.
+    void Begin();
+    void End();
+    // In a frame, with the record intact.
+    bool Live() const { return Begun_ && !Broken_; }
+
+    // The record's side of the matrix calls (PushM and friends call them).
+    void Push();
+    void Pop();
+    void Translate(double x, double y, double z);
+    void Rotate(double degrees, double x, double y, double z);
+
+    // The projection times the current model-view matrix.
+    TMatrix Clip() const;
+    bool Compiling() const { return Compiling_; }
+    bool Rendering() const { return Rendering_; }
+    int ViewportWidth() const { return ViewportW_; }
+    int ViewportHeight() const { return ViewportH_; }
+    int DepthBits() const { return DepthBits_; }
+    bool Smoothing() const { return Smoothing_; }
+    // Rules (a) and (c) may be applied now (premises 1 to 6).
+    bool MayLeaveOutUnseen() const;
+
+    // Takes the face as an occluder, drawn under `clip` in this frame.
+    void AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g);
+    // Builds the cover buffer from the occluders; call once, before drawing.
+    void BuildCover();
+
+    // A planar quad under `clip` (tile, row of tiles or whole grid).
+    TSeen Quad(const TMatrix& clip, const TPoint3 (&corner)[4]) const;
+    // A box in the current model-view coordinates, under the current matrix.
+    TSeen Box(const double (&lo)[3], const double (&hi)[3]) const;
+
+private:
+    TSeen Footprint(const TMatrix& clip, const TPoint3* corner, int n) const;
+
+    bool Begun_ = false, Broken_ = false;
+    bool Compiling_ = false, Rendering_ = false, Smoothing_ = false, DefaultRange_ = false;
+    int DepthBits_ = 0, ViewportW_ = 0, ViewportH_ = 0;
+    TMatrix Projection_{};
+    static constexpr int kDepth = 32;
+    TMatrix Stack_[kDepth]{};
+    int Top_ = 0;
+    TCoverBuffer Cover_;
+};
+
+// The window thread's plan (each thread that draws has its own).
+TFramePlan& FramePlan();
+
+// The current projection times model-view matrix: from the record in a
+// frame, else read from GL.
+void CurrentClip(double (&m)[16]);
