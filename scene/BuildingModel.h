@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <span>
 
-#include "scene/HiddenFaces.h"
+
+// An axis-aligned box in model coordinates.
+struct TBox {
+    float Lo[3], Hi[3];
+};
 
 // One DrawTiledFace call at a translation from its part's origin.
 struct TWall {
@@ -18,12 +22,13 @@ struct TWall {
     float Size;
 };
 
-// A part of the model: its origin, its walls, and the closed solid whose
-// boundary they lie on, facing out of it.
+// A part of the model: its origin, its walls, and the solid they enclose (a
+// union of boxes, in model coordinates), which the tests use to put an eye
+// inside the building.
 struct TPart {
     float X, Y, Z;
     std::span<const TWall> Walls;
-    const TClosedSolid* Solid;
+    std::span<const TBox> Solid;
 };
 
 // The ten parts in drawing order: four front pillars, two back pillars, the

@@ -7,32 +7,14 @@
 // is data below (parts of walls), so the drawing code is one loop; every wall
 // is a DrawTiledFace call in its own matrix bracket.
 //
-// The model's closed solids, which let a wall seen from behind be left out
-// (HiddenFaces.h):
-//  - the upper block, the union of three boxes (the plan minus the recess),
-//    closed by its eight walls, the three underside panels and the three roof
-//    panels (the overlapping panels cover its plan exactly, at y 8 and 56);
-//  - each pillar, a 2 x 2 box from y 0 to 8: its four walls, and above it the
-//    underside, which covers its top (every pillar stands inside the plan);
-//  - the ground floor, the union of its wings and middle part from y 0 to 8:
-//    its twelve walls, and the underside above it.
-// Nothing is drawn at y 0, so the pillars and the ground floor are closed only
-// for an eye above that level (their boxes say OpenBelow). The proofs lean on
-// the building's own faces alone, so they hold whichever groups are shown.
-//
-// DrawBuildings, the frame's way, also leaves out the tiles that lie behind a
-// face of another building (Occlusion.h): it plans every building first,
-// under the matrix each is drawn with, then draws them in the table's order.
+// Every wall's tiles that cannot reach a pixel are left out by the frame's
+// rule (FramePlan.h); the walls of all seventeen copies are its largest
+// occluders.
 #include <GL/gl.h>
-
-#include <algorithm>
-#include <iterator>
 
 #include "scene/BuildingModel.h"
 #include "scene/FramePlan.h"
 #include "scene/Groups.h"
-#include "scene/HiddenFaces.h"
-#include "scene/Occlusion.h"
 #include "scene/Primitives.h"
 
 // Y 0.5 puts every building on the sidewalk level.
@@ -114,21 +96,14 @@ constexpr TBox kPillarBoxes[6][1] = {
     {PillarBox(38, 0)}, {PillarBox(38, -12)}, {PillarBox(0, -12)},
 };
 
-constexpr TClosedSolid kUpperBlock{kUpperBlockBoxes, false};
-constexpr TClosedSolid kGroundFloorSolid{kGroundFloorBoxes, true};
-constexpr TClosedSolid kPillarSolids[6] = {
-    {kPillarBoxes[0], true}, {kPillarBoxes[1], true}, {kPillarBoxes[2], true},
-    {kPillarBoxes[3], true}, {kPillarBoxes[4], true}, {kPillarBoxes[5], true},
-};
-
 // Drawing order: four front pillars, two back pillars, ground floor,
 // underside, upper walls, roof.
 constexpr TPart kModel[] = {
-    {0, 0, 0, kPillar, &kPillarSolids[0]},        {10, 0, 0, kPillar, &kPillarSolids[1]},
-    {28, 0, 0, kPillar, &kPillarSolids[2]},       {38, 0, 0, kPillar, &kPillarSolids[3]},
-    {38, 0, -12, kPillar, &kPillarSolids[4]},     {0, 0, -12, kPillar, &kPillarSolids[5]},
-    {0, 0, 0, kGroundFloor, &kGroundFloorSolid},  {-1, 8, -14, kUnderside, &kUpperBlock},
-    {0, 8, 1, kUpperWalls, &kUpperBlock},         {-1, 56, -14, kRoof, &kUpperBlock},
+    {0, 0, 0, kPillar, kPillarBoxes[0]},      {10, 0, 0, kPillar, kPillarBoxes[1]},
+    {28, 0, 0, kPillar, kPillarBoxes[2]},     {38, 0, 0, kPillar, kPillarBoxes[3]},
+    {38, 0, -12, kPillar, kPillarBoxes[4]},   {0, 0, -12, kPillar, kPillarBoxes[5]},
+    {0, 0, 0, kGroundFloor, kGroundFloorBoxes}, {-1, 8, -14, kUnderside, kUpperBlockBoxes},
+    {0, 8, 1, kUpperWalls, kUpperBlockBoxes},   {-1, 56, -14, kRoof, kUpperBlockBoxes},
 };
 
 constexpr int CountWalls()
@@ -140,54 +115,36 @@ constexpr int CountWalls()
 }
 constexpr int kWallCount = CountWalls();
 
-// Every wall of the model with its solid, in drawing order.
+// Every wall of the model in model coordinates, in drawing order.
 struct TModelFaces {
-    TModelFace Faces[kWallCount];
+    TFaceGrid Faces[kWallCount];
     TModelFaces()
     {
         int i = 0;
         for (const TPart& part : kModel)
             for (const TWall& w : part.Walls)
-                Faces[i++] = {{w.Face, w.Rows, w.PerRow, w.Size, {part.X + w.X, part.Y + w.Y, part.Z + w.Z}},
-                              part.Solid};
+                Faces[i++] = {w.Face, w.Rows, w.PerRow, w.Size, {part.X + w.X, part.Y + w.Y, part.Z + w.Z}};
     }
 };
 const TModelFaces kModelFaces;
-const THiddenModel kHiddenModel(kModelFaces.Faces);
 
-// What the view leaves out of each wall, in drawing order over the model.
-struct TBuildingView {
-    bool Hidden[kWallCount] = {};
-    TTileMask Mask[kWallCount];
-};
-
-// One wall in its own matrix bracket; a wall whose every tile is hidden
-// goes with its bracket (it draws nothing by itself).
-void DrawWall(const TWall& w, const TBuildingView* view, int index)
+// One wall in its own matrix bracket.
+void DrawWall(const TWall& w)
 {
-    const TTileMask* mask = view ? &view->Mask[index] : nullptr;
-    if (WhollyHidden(mask, w.Rows, w.PerRow))
-        return;
     PushM();
         TranslateM(w.X, w.Y, w.Z);
-        DrawTiledFaceHiding(w.Rows, w.PerRow, w.Face, w.Size, mask);
+        DrawTiledFace(w.Rows, w.PerRow, w.Face, w.Size);
     PopM();
 }
 
-void DrawPart(const TPart& part, const TBuildingView* view, int& index)
+void DrawPart(const TPart& part)
 {
     PushM();
         TranslateM(part.X, part.Y, part.Z);
         for (const TWall& w : part.Walls)
-            DrawWall(w, view, index++);
+            DrawWall(w);
     PopM();
 }
-
-}  // namespace
-
-const std::span<const TPart> BuildingModel = kModel;
-
-namespace {
 
 void PlaceBuilding(const TBuildingPlacement& b)
 {
@@ -197,81 +154,43 @@ void PlaceBuilding(const TBuildingPlacement& b)
     RotateM(b.RotZ, 0, 0, 1);
 }
 
-void DrawPlaced(const TBuildingPlacement& b, const TBuildingView* view)
+// The walls of one copy as occluders, under the clip matrix of the base.
+void AddOccludersOf(const TBuildingPlacement& b, const TMatrix& base)
 {
-    PushM();
-        PlaceBuilding(b);
-        glColor3f(b.R, b.G, b.B);
-        int index = 0;
-        for (const TPart& part : kModel)
-            DrawPart(part, view, index);
-    PopM();
-}
-
-// Whether tiles behind other buildings may go now: the hidden faces'
-// premises hold (the plan was made) and the frame is rendered, not fed back
-// or selected, whose records would then lack tiles.
-bool MayOcclude()
-{
-    if (FramePlan().Live())
-        return FramePlan().Rendering();
-    GLint mode = 0;
-    glGetIntegerv(GL_RENDER_MODE, &mode);
-    return mode == GL_RENDER;
+    TMatrix m = base;
+    m.Translate(b.X, b.Y, b.Z);
+    m.Rotate(b.RotX, 1, 0, 0);
+    m.Rotate(b.RotY, 0, 1, 0);
+    m.Rotate(b.RotZ, 0, 0, 1);
+    for (const TFaceGrid& f : kModelFaces.Faces)
+        FramePlan().AddFaceOccluder(m, f);
 }
 
 }  // namespace
 
+const std::span<const TPart> BuildingModel = kModel;
+
 void AddBuildingOccluders(const TMatrix& base)
 {
-    for (const TBuildingPlacement& b : BuildingPlacements) {
-        TMatrix m = base;
-        m.Translate(b.X, b.Y, b.Z);
-        m.Rotate(b.RotX, 1, 0, 0);
-        m.Rotate(b.RotY, 0, 1, 0);
-        m.Rotate(b.RotZ, 0, 0, 1);
-        for (const TModelFace& f : kModelFaces.Faces)
-            FramePlan().AddFaceOccluder(m, f.Grid);
-    }
+    for (const TBuildingPlacement& b : BuildingPlacements)
+        AddOccludersOf(b, base);
 }
 
+// Outside a frame (the tests draw one building alone) the building plans
+// for itself, with its own walls as the only occluders.
 void DrawBuilding(const TBuildingPlacement& b)
 {
-    TBuildingView view;
+    const TGroupPlan plan([&b](const TMatrix& base) { AddOccludersOf(b, base); });
     PushM();
         PlaceBuilding(b);
-        const bool mayHide = kHiddenModel.PlanFromGL(view.Hidden, view.Mask);
+        glColor3f(b.R, b.G, b.B);
+        for (const TPart& part : kModel)
+            DrawPart(part);
     PopM();
-    DrawPlaced(b, mayHide ? &view : nullptr);
 }
 
 void DrawBuildings()
 {
-    TBuildingView views[kBuildingCount];
-    bool mayHide[kBuildingCount];
-    TModelCopy copies[kBuildingCount];
-    THiddenFaceTest test;
-    bool all = true;
-    for (int i = 0; i < kBuildingCount; ++i) {
-        PushM();
-            PlaceBuilding(BuildingPlacements[i]);
-            mayHide[i] = test.LoadFromGL();
-        PopM();
-        if (mayHide[i]) {
-            kHiddenModel.Plan(test, views[i].Hidden, views[i].Mask);
-            copies[i].Faces = kModelFaces.Faces;
-            std::copy(std::begin(test.Clip()), std::end(test.Clip()), copies[i].Clip);
-        }
-        all = all && mayHide[i];
-    }
-    if (all && MayOcclude()) {
-        // Every building was planned under the same viewport.
-        TOcclusion occlusion(test.ViewportWidth(), test.ViewportHeight());
-        for (int i = 0; i < kBuildingCount; ++i)
-            occlusion.AddOccluders(i, copies[i]);
-        for (int i = 0; i < kBuildingCount; ++i)
-            occlusion.MarkOccluded(i, copies[i], views[i].Mask);
-    }
-    for (int i = 0; i < kBuildingCount; ++i)
-        DrawPlaced(BuildingPlacements[i], mayHide[i] ? &views[i] : nullptr);
+    for (const TBuildingPlacement& b : BuildingPlacements)
+        DrawBuilding(b);
 }

@@ -63,7 +63,7 @@
 #include <cstdint>
 
 #include "scene/CoverBuffer.h"
-#include "scene/HiddenFaces.h"
+#include "scene/Primitives.h"
 #include "scene/TileVisibility.h"
 
 // A 4 x 4 matrix, column-major as GL stores it, in double precision.
@@ -77,6 +77,7 @@ struct TMatrix {
     TMatrix operator*(const TMatrix& b) const;
 };
 
+inline constexpr int kDepthBitsNeeded = 24;
 inline constexpr double kSnapAxis = 1.0 / 16 + 1.0 / 64;
 inline constexpr double kCoverErosion = 0.25;
 inline constexpr double kLeastOccluderTile = 1.0;
@@ -138,6 +139,36 @@ private:
 
 // The window thread's plan (each thread that draws has its own).
 TFramePlan& FramePlan();
+
+// A group drawn outside a frame (the tests draw one model alone) plans for
+// itself: the record starts from the current GL state and the group's own
+// faces are the only occluders. Inside a frame it does nothing.
+class TGroupPlan {
+public:
+    template <class AddOccluders>
+    explicit TGroupPlan(AddOccluders add)
+    {
+        TFramePlan& plan = FramePlan();
+        if (plan.Live())
+            return;
+        Own_ = true;
+        plan.Begin();
+        if (plan.MayLeaveOutUnseen()) {
+            add(plan.Clip());
+            plan.BuildCover();
+        }
+    }
+    ~TGroupPlan()
+    {
+        if (Own_)
+            FramePlan().End();
+    }
+    TGroupPlan(const TGroupPlan&) = delete;
+    TGroupPlan& operator=(const TGroupPlan&) = delete;
+
+private:
+    bool Own_ = false;
+};
 
 // The current projection times model-view matrix: from the record in a
 // frame, else read from GL.

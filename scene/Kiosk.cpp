@@ -7,19 +7,17 @@
 // roof frame R (K moved by (-1, -1, -1) and tilted). The frame saves and
 // restores the base matrix around this group whether or not it is drawn.
 //
-// The roof is a closed slab, so its faces seen from behind are left out
-// (HiddenFaces.h). The box is not closed: it has no top of its own, and
-// toward the right wall the slab's underside rises above the five-tile walls,
-// leaving a slit through which the box's inner sides show; they are drawn.
+// The box is not closed: it has no top of its own, and toward the right wall
+// the slab's underside rises above the five-tile walls, leaving a slit
+// through which the box's inner sides show. Every face is an occluder of the
+// frame's rule (FramePlan.h), which also judges each of its tiles.
 #include <GL/gl.h>
 
 #include <iterator>
 
 #include "scene/FramePlan.h"
 #include "scene/Groups.h"
-#include "scene/HiddenFaces.h"
 #include "scene/Primitives.h"
-#include "scene/TileVisibility.h"
 
 namespace {
 
@@ -49,50 +47,24 @@ constexpr TKioskFace kRoofFaces[] = {
     {7, 1, fcRight, 2, {{-0.5f, 0, 0.5f}, {8, 5, 0}}},
 };
 
-// The roof slab in frame R, closed by the six faces above.
-constexpr TBox kRoofSlabBox[] = {{{-0.5f, 5, 0}, {7.5f, 6, 7}}};
-constexpr TClosedSolid kRoofSlab{kRoofSlabBox, false};
-
-// The roof's faces with their solid, in frame R: each face's translations
-// add up to the call's.
-struct TRoofModel {
-    TModelFace Faces[std::size(kRoofFaces)];
-    TRoofModel()
-    {
-        for (size_t i = 0; i < std::size(kRoofFaces); ++i) {
-            const TKioskFace& f = kRoofFaces[i];
-            Faces[i] = {{f.Face, f.Rows, f.PerRow, 1, {0, 0, 0}}, &kRoofSlab};
-            for (int k = 0; k < f.OffsetCount; ++k)
-                for (int c = 0; c < 3; ++c)
-                    Faces[i].Grid.T[c] += f.Offset[k][c];
-        }
-    }
-};
-const TRoofModel kRoofModel;
-const THiddenModel kHiddenRoof(kRoofModel.Faces);
-
-// One face from the current frame, leaving the frame as found; the tiles a
-// mask marks hidden are left out.
-void DrawKioskFace(const TKioskFace& f, const TTileMask* mask = nullptr)
+// A face's grid in the frame it is drawn from: its translations add up to the call's.
+TFaceGrid GridOf(const TKioskFace& f)
 {
-    if (WhollyHidden(mask, f.Rows, f.PerRow))
-        return;
+    TFaceGrid g{f.Face, f.Rows, f.PerRow, 1, {0, 0, 0}};
+    for (int k = 0; k < f.OffsetCount; ++k)
+        for (int c = 0; c < 3; ++c)
+            g.T[c] += f.Offset[k][c];
+    return g;
+}
+
+// One face from the current frame, leaving the frame as found.
+void DrawKioskFace(const TKioskFace& f)
+{
     PushM();
         for (int i = 0; i < f.OffsetCount; ++i)
             TranslateM(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
-        DrawTiledFaceHiding(f.Rows, f.PerRow, f.Face, 1, mask);
+        DrawTiledFace(f.Rows, f.PerRow, f.Face, 1);
     PopM();
-}
-
-// The roof's faces under the current matrix (frame R), planned as one model.
-void DrawRoof()
-{
-    constexpr size_t n = std::size(kRoofFaces);
-    bool hidden[n] = {};
-    TTileMask masks[n];
-    kHiddenRoof.PlanFromGL(hidden, masks);
-    for (size_t i = 0; i < n; ++i)
-        DrawKioskFace(kRoofFaces[i], hidden[i] ? &masks[i] : nullptr);
 }
 
 }  // namespace
@@ -101,22 +73,19 @@ void AddKioskOccluders(const TMatrix& base)
 {
     TMatrix box = base;
     box.Translate(-20, 0.5, -50);
-    for (const TKioskFace& f : kBoxFaces) {
-        TFaceGrid g{f.Face, f.Rows, f.PerRow, 1, {0, 0, 0}};
-        for (int k = 0; k < f.OffsetCount; ++k)
-            for (int c = 0; c < 3; ++c)
-                g.T[c] += f.Offset[k][c];
-        FramePlan().AddFaceOccluder(box, g);
-    }
+    for (const TKioskFace& f : kBoxFaces)
+        FramePlan().AddFaceOccluder(box, GridOf(f));
     TMatrix roof = box;
     roof.Translate(-1, -1, -1);
     roof.Rotate(10, 0, 0, 1);
-    for (const TModelFace& f : kRoofModel.Faces)
-        FramePlan().AddFaceOccluder(roof, f.Grid);
+    for (const TKioskFace& f : kRoofFaces)
+        FramePlan().AddFaceOccluder(roof, GridOf(f));
 }
 
+// Outside a frame the kiosk plans for itself (FramePlan.h, TGroupPlan).
 void DrawKiosk()
 {
+    const TGroupPlan plan(AddKioskOccluders);
     PushM();
         glColor3f(0.3f, 0.3f, 0.6f);
         TranslateM(-20, 0.5f, -50);
@@ -127,7 +96,8 @@ void DrawKiosk()
             PushM();
                 TranslateM(-1, -1, -1);
                 RotateM(10, 0, 0, 1);
-                DrawRoof();
+                for (const TKioskFace& f : kRoofFaces)
+                    DrawKioskFace(f);
             PopM();
         PopM();
     PopM();

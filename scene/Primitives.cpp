@@ -19,13 +19,9 @@
 // share their corners (TTileBatch); the literal frame and the program's
 // frame draw alike, and both stay plain OpenGL 1.1.
 //
-// DrawTiledFaceHiding also leaves out the tiles its caller proved hidden
-// (HiddenFaces.h); every tile it draws is drawn exactly as DrawTiledFace
-// draws it.
-//
-// Tiles that cannot produce a pixel are left out (TileVisibility.h): a whole
-// grid, then a row, then a tile is tested against the clip volume, and only
-// when all of its corners lie outside one plane is it skipped. The running
+// Tiles that cannot produce a pixel are left out by the frame's rule
+// (FramePlan.h): a whole grid, then a row, then a tile is tested, against
+// the clip volume first, then for its footprint on screen. The running
 // offset still takes every step, so each tile that is drawn is drawn with the
 // very vertices, normal and order it has without skipping. Within a grid,
 // runs of tiles that GL has to clip and runs it has not are drawn apart,
@@ -351,12 +347,13 @@ private:
     // with no sample, or covered.
     static void Count(TSeen seen, int64_t tiles)
     {
-        if (seen == TSeen::Covered) {
-            TileSkipping.HiddenTiles += tiles;
-            TileSkipping.OccludedTiles += tiles;
-        } else {
+        if (seen == TSeen::Maybe) {
             TileSkipping.SkippedTiles += tiles;
+            return;
         }
+        TileSkipping.HiddenTiles += tiles;
+        if (seen == TSeen::Covered)
+            TileSkipping.OccludedTiles += tiles;
     }
 
     // The box of the row whose running offset starts at `start`.
@@ -452,17 +449,17 @@ int64_t RoundHalfEven(float v)
     return r > static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int64_t>(r);
 }
 
-// Counts a tile left out by its mask: value 2 marks one behind another
-// building (Occlusion.h), any other non-zero value one of a hidden face.
-void CountHidden(const TTileMask& mask, int32_t r, int32_t c)
+}  // namespace
+
+bool ExactGrid(const TFaceGrid& g)
 {
-    ++TileSkipping.HiddenTiles;
-    if (mask.Hidden[static_cast<size_t>(r) * mask.PerRow + c] == 2)
-        ++TileSkipping.OccludedTiles;
+    const double s = g.Size;
+    const double scaled = s * 256;
+    return s > 0 && scaled == std::floor(scaled) && g.Rows >= 0 && g.PerRow >= 0 &&
+           (double(g.Rows) + double(g.PerRow) + 2) * s < 16384;
 }
 
-// DrawTiledFace with the tiles a mask marks hidden left out (none without a mask).
-void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask)
+void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
 {
     PushM();
     TFaceLayout f;
@@ -478,10 +475,7 @@ void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const 
             for (int32_t r = 0; r < Rows; ++r) {
                 grid.StartRow(o);
                 for (int32_t c = 0; c < PerRow; ++c) {
-                    if (mask && mask->HiddenAt(r, c) && !grid.RowLeftOut())
-                        CountHidden(*mask, r, c);
-                    else
-                        grid.Tile(o, r, c);
+                    grid.Tile(o, r, c);
                     o.Add(f.TileStep);
                 }
                 o.Add(f.RowStep);
@@ -491,8 +485,6 @@ void DrawFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const 
     }
     PopM();
 }
-
-}  // namespace
 
 bool FaceAxesOf(int32_t face, TFaceAxes& out)
 {
@@ -505,16 +497,6 @@ bool FaceAxesOf(int32_t face, TFaceAxes& out)
     case fcRight:  out = {0, 2, 1, 1.0f, true};   return true;
     default:       return false;
     }
-}
-
-void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
-{
-    DrawFace(Rows, PerRow, Face, TileSize, nullptr);
-}
-
-void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask)
-{
-    DrawFace(Rows, PerRow, Face, TileSize, mask && mask->Rows == Rows && mask->PerRow == PerRow ? mask : nullptr);
 }
 
 void DrawFloorGrid(float TileSize, float Rows, float PerRow)

@@ -5,13 +5,11 @@
 //
 // All of these are called only while a frame is drawn, on the window thread,
 // and set no colour: each tile takes the current colour. The two tiling
-// primitives leave out the tiles that lie wholly outside the clip volume of
-// the current matrices (see TileVisibility.h, which also holds the switch).
+// primitives leave out the tiles that cannot produce a pixel, by the frame's
+// one rule (FramePlan.h; TileVisibility.h holds the switch).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 enum TFaceCode : int32_t {
     fcBottom = 0,  // faces -Y
@@ -41,19 +39,27 @@ struct TFaceAxes {
 // False for a code outside 0..5.
 bool FaceAxesOf(int32_t face, TFaceAxes& out);
 
-// Which tiles of one DrawTiledFace call are proven hidden: tile c of row r
-// when Hidden[r * PerRow + c] is set (1 for a face its own solid hides, 2
-// for a tile behind another building).
-struct TTileMask {
-    int32_t Rows = 0, PerRow = 0;
-    std::vector<uint8_t> Hidden;
-    bool HiddenAt(int32_t r, int32_t c) const { return Hidden[static_cast<size_t>(r) * PerRow + c] != 0; }
+// The tiles of one DrawTiledFace call in the coordinates of its model: the
+// call's translation T from the model origin, and where the primitive puts
+// the tiles relative to it.
+struct TFaceGrid {
+    int32_t Face, Rows, PerRow;
+    float Size;
+    float T[3];
 };
 
-// DrawTiledFace leaving out the tiles the mask marks hidden, counted in
-// TileSkipping.HiddenTiles; no mask, or one of another size, hides nothing.
-// The tiles it draws are exactly those DrawTiledFace draws.
-void DrawTiledFaceHiding(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize, const TTileMask* mask);
+// Where a grid's rows start along the rows' axis: the low side of its first
+// row, half a tile before the call's origin (row 0 is centred on it). Along
+// the tiles' axis they start at the origin itself.
+inline double GridRowBase(const TFaceGrid& g, const TFaceAxes& ax)
+{
+    return g.T[ax.RowAxis] - g.Size / 2.0;
+}
+
+// True when the face's tiles share their corners exactly: the tile size is
+// a multiple of 1/256 and the grid spans less than 2^14, so every sum of
+// steps the tiling primitive makes is exact in single precision.
+bool ExactGrid(const TFaceGrid& g);
 
 // Upward grid for road surfaces; counts rounded half to even. Leaves the
 // model-view matrix moved Rows x TileSize along +Z: the caller brackets it.

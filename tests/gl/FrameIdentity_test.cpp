@@ -103,7 +103,7 @@ void Place(int b, const double (&p)[3], double (&out)[3])
 void InsideSomePart(TRandom& r, double (&p)[3])
 {
     const TPart& part = BuildingModel[static_cast<size_t>(r.I(static_cast<int>(BuildingModel.size())))];
-    const TBox& b = part.Solid->Boxes[static_cast<size_t>(r.I(static_cast<int>(part.Solid->Boxes.size())))];
+    const TBox& b = part.Solid[static_cast<size_t>(r.I(static_cast<int>(part.Solid.size())))];
     for (int i = 0; i < 3; ++i)
         p[i] = r.U(b.Lo[i], b.Hi[i]);
 }
