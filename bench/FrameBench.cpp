@@ -51,8 +51,24 @@ int RunOffscreen(int frames)
                     v.LiteralMs, v.ListMs, v.SkippingMs, v.LiteralMs / v.ListMs, ratio, v.Literal.Rasterized,
                     v.Literal.Passing, v.Skipping.Rasterized, v.Skipping.Passing, v.FixedMs, v.IssuingCpuMs);
     }
-    std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.6)\n", views.size(),
-                sum / static_cast<double>(views.size()));
+    std::printf("\nthe lower bound (only what wins a pixel, in the literal frame's order): tiles and GLU objects\n"
+                "drawn by the literal frame / the program's frame / the bound; the bound's ms at full size and\n"
+                "at 16x9, and the program's over the bound's\n");
+    std::printf("%-34s %20s %14s %8s %8s %9s %11s\n", "view", "tiles", "objects", "bound", "b fixed",
+                "skip/bnd", "fixed/bnd");
+    double worst = 0;
+    for (const TViewTiming& v : views) {
+        const double ratio = v.SkippingMs / v.OracleMs;
+        worst = std::max(worst, ratio);
+        std::printf("%-34s %6lld/%6lld/%6lld %4lld/%4lld/%4lld %8.2f %8.2f %9.3f %11.3f\n", v.Name.c_str(),
+                    static_cast<long long>(v.LiteralTiles), static_cast<long long>(v.ProgramTiles),
+                    static_cast<long long>(v.OracleTiles), static_cast<long long>(v.LiteralObjects),
+                    static_cast<long long>(v.ProgramObjects), static_cast<long long>(v.OracleObjects), v.OracleMs,
+                    v.OracleFixedMs, ratio, v.FixedMs / v.OracleFixedMs);
+    }
+    std::printf("largest skipping/bound %.3f (target <= 1.3)\n", worst);
+    std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.55 on 2 rasterizer threads)\n",
+                views.size(), sum / static_cast<double>(views.size()));
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "scene/Frame.h"
 #include "scene/TileVisibility.h"
 #include "offscreen/headless/HeadlessGL.h"
+#include "offscreen/headless/LowerBound.h"
 
 namespace {
 
@@ -96,25 +97,42 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
         glEndList();
         auto replay = [&] { glCallList(list); };
 
+        const TLowerBound bound = FindLowerBound(width, height, view.Camera);
+        auto oracle = [&] { DrawLowerBoundFrame(width, height, view.Camera, bound); };
+        auto oracleTiny = [&] { DrawLowerBoundFrame(16, 9, view.Camera, bound); };
+
         for (int i = 0; i < 2; ++i) {  // warm up (first-use costs in the driver)
             TimeMs(literal);
             TimeMs(replay);
             TimeMs(skipping);
             TimeMs(tiny);
+            TimeMs(oracle);
+            TimeMs(oracleTiny);
         }
-        std::vector<double> literalMs, listMs, skippingMs, tinyMs, issuingMs;
+        std::vector<double> literalMs, listMs, skippingMs, tinyMs, issuingMs, oracleMs, oracleTinyMs;
         for (int i = 0; i < frames; ++i) {
             literalMs.push_back(TimeMs(literal));
             listMs.push_back(TimeMs(replay));
             skippingMs.push_back(TimeMs(skipping));
+            oracleMs.push_back(TimeMs(oracle));
             tinyMs.push_back(TimeMs(tiny));
+            oracleTinyMs.push_back(TimeMs(oracleTiny));
             issuingMs.push_back(IssuingCpuMs(skipping));
         }
         glDeleteLists(list, 1);
-        out.push_back({view.Name, Median(literalMs), Median(listMs), Median(skippingMs), Median(tinyMs),
-                       Median(issuingMs),
-                       CountFragments(width, height, view.Camera, false),
-                       CountFragments(width, height, view.Camera, true)});
+        TileSkipping.SkippedTiles = TileSkipping.HiddenTiles = TileSkipping.OccludedTiles = 0;
+        TileSkipping.SkippedObjects = 0;
+        skipping();
+        const int64_t tiles = bound.Things - bound.Objects;
+        const int64_t programTiles = tiles - TileSkipping.SkippedTiles - TileSkipping.HiddenTiles;
+        const int64_t programObjects = bound.Objects - TileSkipping.SkippedObjects;
+        const TFragments literalFragments = CountFragments(width, height, view.Camera, false);
+        const TFragments skippingFragments = CountFragments(width, height, view.Camera, true);
+        TViewTiming t{view.Name, Median(literalMs), Median(listMs), Median(skippingMs), Median(tinyMs),
+                      Median(issuingMs), literalFragments, skippingFragments, Median(oracleMs),
+                      Median(oracleTinyMs), tiles, programTiles, bound.WinningThings - bound.WinningObjects,
+                      bound.Objects, programObjects, bound.WinningObjects};
+        out.push_back(t);
     }
     ReleaseQuadric();
     return out;

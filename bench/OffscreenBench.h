@@ -8,9 +8,12 @@
 //  - the fragments per pixel that the literal and the program's frame
 //    rasterize, and how many of them pass the depth test, and the program's
 //    frame at 16x9 pixels, where next to nothing is rasterized;
+//  - the lower bound: the frame that draws only the tiles and GLU objects
+//    that win a pixel, its time, and what each frame draws;
 //  - the program's own frame alone from the start view, for the window mode.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,13 @@ struct TViewTiming {
     // for a core another process holds, which wall time counts.
     double IssuingCpuMs;
     TFragments Literal, Skipping;
+    // The lower bound (offscreen/headless/LowerBound.h): the frame that
+    // draws only what wins a pixel, at full size and at 16x9.
+    double OracleMs, OracleFixedMs;
+    // Tiles and GLU objects drawn by the literal frame, the program's frame
+    // and the lower bound.
+    int64_t LiteralTiles, ProgramTiles, OracleTiles;
+    int64_t LiteralObjects, ProgramObjects, OracleObjects;
 };
 
 // Renders `frames` frames of each kind per view, the three kinds in turn.

@@ -75,9 +75,11 @@ void TCoverBuffer::Reset(int width, int height)
     Marked_ = 0;
 }
 
-void TCoverBuffer::AddOccluder(const TWinPoint (&corner)[4])
+void TCoverBuffer::AddOccluder(const TWinPoint (&corner)[4], const bool (&erode)[4])
 {
     TQueued q;
+    for (int k = 0; k < 4; ++k)
+        q.Erode[k] = erode[k];
     double nearest = INFINITY;
     for (int k = 0; k < 4; ++k) {
         q.Corner[k] = corner[k];
@@ -119,7 +121,7 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
         A[k] = -dy * orient;
         B[k] = dx * orient;
         C[k] = (dy * a.X - dx * a.Y) * orient;
-        bound[k] = erosion * std::hypot(dx, dy);
+        bound[k] = q.Erode[k] ? erosion * std::sqrt(dx * dx + dy * dy) : 0.0;
     }
     // Convex: every corner on the inner side of the edges it does not end.
     for (int k = 0; k < 4; ++k)
@@ -214,24 +216,54 @@ bool TCoverBuffer::NoSample(double x0, double y0, double x1, double y1) const
     return px0 > px1 || py0 > py1;
 }
 
-bool TCoverBuffer::Hidden(double x0, double y0, double x1, double y1, double zNear, double gap) const
+bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear, double gap) const
 {
-    int px0, px1, py0, py1;
-    SampleRange(x0, x1, Width_, px0, px1);
-    SampleRange(y0, y1, Height_, py0, py1);
-    if (px0 > px1 || py0 > py1)
-        return true;
     if (Marked_ == 0 || !(zNear - gap > 0))
         return false;
     const double limit = zNear - gap;
-    for (int cy = py0 / kCell; cy <= py1 / kCell; ++cy) {
-        const int r0 = std::max(py0, cy * kCell) - cy * kCell, r1 = std::min(py1, cy * kCell + kCell - 1) - cy * kCell;
-        for (int cx = px0 / kCell; cx <= px1 / kCell; ++cx) {
-            const int c0 = std::max(px0, cx * kCell) - cx * kCell;
-            const int c1 = std::min(px1, cx * kCell + kCell - 1) - cx * kCell;
-            uint64_t need = 0;
-            for (int r = r0; r <= r1; ++r)
-                need |= RowBits(r, c0, c1);
+    double area2 = 0;
+    for (int k = 0; k < 4; ++k)
+        area2 += p[k].X * p[(k + 1) % 4].Y - p[(k + 1) % 4].X * p[k].Y;
+    if (!(std::fabs(area2) > 0))
+        return false;
+    const double orient = area2 > 0 ? 1.0 : -1.0;
+    // Each side moved outwards by `grow`: the footprint once snapped.
+    double A[4], B[4], C[4], bound[4];
+    double ylo = p[0].Y, yhi = p[0].Y;
+    for (int k = 0; k < 4; ++k) {
+        const TWinPoint& a = p[k];
+        const TWinPoint& b = p[(k + 1) % 4];
+        const double dx = b.X - a.X, dy = b.Y - a.Y;
+        A[k] = -dy * orient;
+        B[k] = dx * orient;
+        C[k] = (dy * a.X - dx * a.Y) * orient;
+        bound[k] = -grow * std::sqrt(dx * dx + dy * dy);
+        ylo = std::min(ylo, a.Y);
+        yhi = std::max(yhi, a.Y);
+    }
+    int py0, py1;
+    SampleRange(ylo - grow, yhi + grow, Height_, py0, py1);
+    for (int py = py0; py <= py1; ++py) {
+        const double y = py + 0.5;
+        double xa = -INFINITY, xb = INFINITY;
+        bool empty = false;
+        for (int k = 0; k < 4 && !empty; ++k) {
+            const double rest = bound[k] - B[k] * y - C[k];
+            if (A[k] > 0)
+                xa = std::max(xa, rest / A[k]);
+            else if (A[k] < 0)
+                xb = std::min(xb, rest / A[k]);
+            else if (rest > 0)
+                empty = true;
+        }
+        if (empty)
+            continue;
+        int s0, s1;
+        SampleRange(xa, xb, Width_, s0, s1);
+        const int cy = py / kCell, r = py % kCell;
+        for (int cx = s0 / kCell; s0 <= s1 && cx <= s1 / kCell; ++cx) {
+            const int a = std::max(s0, cx * kCell) - cx * kCell, b = std::min(s1, cx * kCell + kCell - 1) - cx * kCell;
+            const uint64_t need = RowBits(r, a, b);
             const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
             if ((cell.Mask & need) != need || !(cell.Depth < limit))
                 return false;

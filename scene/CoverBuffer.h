@@ -36,6 +36,12 @@ struct TWinPoint {
 // edge-on.
 bool DepthPlane(const TWinPoint (&w)[4], double& zx, double& zy, double& z0, double& off);
 
+// The window depth over the plane of four projected corners: z = zx x +
+// zy y + z0, from the three corners that span the largest triangle; `off`
+// is how far the fourth lies from that plane. False when the quad is seen
+// edge-on.
+bool DepthPlane(const TWinPoint (&w)[4], double& zx, double& zy, double& z0, double& off);
+
 class TCoverBuffer {
 public:
     static constexpr int kCell = 8;
@@ -44,8 +50,10 @@ public:
     // memory of earlier frames.
     void Reset(int width, int height);
 
-    // Queues a planar convex quadrilateral (either winding) for Build.
-    void AddOccluder(const TWinPoint (&corner)[4]);
+    // Queues a planar convex quadrilateral (either winding) for Build; side
+    // k runs from corner k to corner k + 1, and only the sides marked in
+    // `erode` are moved inwards by the erosion.
+    void AddOccluder(const TWinPoint (&corner)[4], const bool (&erode)[4]);
     // Marks the queued occluders, nearest first, and empties the queue.
     void Build(double erosion, double widen);
 
@@ -53,6 +61,10 @@ public:
     // (pixel coordinates; a sample of pixel i lies at i + 0.5) that lies in
     // the window is covered nearer than zNear - gap. An empty box is hidden.
     bool Hidden(double x0, double y0, double x1, double y1, double zNear, double gap) const;
+
+    // The same for the samples within `grow` pixels of a convex quad (false
+    // when its sides cannot be told).
+    bool HiddenQuad(const TWinPoint (&corner)[4], double grow, double zNear, double gap) const;
 
     // True when the box holds no sample position of the window.
     bool NoSample(double x0, double y0, double x1, double y1) const;
@@ -68,6 +80,7 @@ private:
     };
     struct TQueued {
         TWinPoint Corner[4];
+        bool Erode[4];
         double Nearest;
     };
     void Mark(const TQueued& q, double erosion, double widen);

@@ -46,6 +46,19 @@ TPoint3 GridPoint(const TFaceGrid& g, const TFaceAxes& ax, double i, double j)
     return {p[0], p[1], p[2]};
 }
 
+// True when the point lies clearly between the near and the far plane.
+bool WithinDepthRange(const TMatrix& clip, const TPoint3& p)
+{
+    const double* m = clip.M;
+    double c[4], size[4];
+    for (int r = 2; r < 4; ++r) {
+        c[r] = m[r] * p.X + m[4 + r] * p.Y + m[8 + r] * p.Z + m[12 + r];
+        size[r] = std::fabs(m[r] * p.X) + std::fabs(m[4 + r] * p.Y) + std::fabs(m[8 + r] * p.Z) + std::fabs(m[12 + r]);
+    }
+    const double margin = kClearlyInside * (size[2] + size[3]);
+    return c[3] + c[2] > margin && c[3] - c[2] > margin;
+}
+
 // The least altitude, in pixels, of the tile whose low corner is grid point
 // (i, j): its area over its longer side; negative when it cannot be projected.
 double TileAltitude(const TMatrix& clip, const TFaceGrid& g, const TFaceAxes& ax, int i, int j, int w, int h)
@@ -55,7 +68,7 @@ double TileAltitude(const TMatrix& clip, const TFaceGrid& g, const TFaceAxes& ax
         !ToWindow(clip, GridPoint(g, ax, i, j + 1), w, h, c))
         return -1;
     const double ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - a.X, vy = c.Y - a.Y;
-    const double longer = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
+    const double longer = std::sqrt(std::max(ux * ux + uy * uy, vx * vx + vy * vy));
     return longer > 0 ? std::fabs(ux * vy - uy * vx) / longer : -1;
 }
 
@@ -65,8 +78,10 @@ double LeastAltitude(const TWinPoint (&q)[4])
 {
     auto altitude = [](const TWinPoint& a, const TWinPoint& b, const TWinPoint& c) {
         const double area2 = std::fabs((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y));
-        const double longest = std::max({std::hypot(b.X - a.X, b.Y - a.Y), std::hypot(c.X - b.X, c.Y - b.Y),
-                                         std::hypot(a.X - c.X, a.Y - c.Y)});
+        auto len2 = [](const TWinPoint& p, const TWinPoint& q) {
+            return (q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y);
+        };
+        const double longest = std::sqrt(std::max({len2(a, b), len2(b, c), len2(c, a)}));
         return longest > 0 ? area2 / longest : 0.0;
     };
     return std::min({altitude(q[0], q[1], q[2]), altitude(q[0], q[2], q[3]), altitude(q[0], q[1], q[3]),
@@ -203,73 +218,76 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         return;
     TClipVolume volume;
     volume.LoadMatrix(clip.M);
-    // A large sub-grid whose corners lie clearly inside, found by shrinking
-    // one side at a time by an eighth, the side that brings the most corners
-    // in; the view volume is convex, so then every tile of it lies inside.
-    auto inside = [&](int i, int j) {
-        const TPoint3 p = GridPoint(g, ax, i, j);
-        const TPoint3 q[4] = {p, p, p, p};
-        return volume.ClearlyInside(q, kClearlyInside);
-    };
-    // How far a grid point lies inside every plane, relative to the size of
-    // its terms (negative outside): what the shrinking brings up.
-    auto depthIn = [&](int i, int j) {
-        const TPoint3 p = GridPoint(g, ax, i, j);
-        const double* m = clip.M;
-        double c[4], size[4];
-        for (int r = 0; r < 4; ++r) {
-            c[r] = m[r] * p.X + m[4 + r] * p.Y + m[8 + r] * p.Z + m[12 + r];
-            size[r] = std::fabs(m[r] * p.X) + std::fabs(m[4 + r] * p.Y) + std::fabs(m[8 + r] * p.Z) +
-                      std::fabs(m[12 + r]);
-        }
-        double least = INFINITY;
-        for (int a = 0; a < 3; ++a)
-            for (double sign : {1.0, -1.0})
-                least = std::min(least, (c[3] + sign * c[a]) / (size[3] + size[a] + 1e-300) - 2 * kClearlyInside);
-        return std::min(least, 0.0);
-    };
-    auto score = [&](int a0, int a1, int b0, int b1) {
-        return depthIn(a0, b0) + depthIn(a1, b0) + depthIn(a1, b1) + depthIn(a0, b1);
-    };
-    auto allIn = [&](int a0, int a1, int b0, int b1) {
-        return inside(a0, b0) && inside(a1, b0) && inside(a1, b1) && inside(a0, b1);
-    };
-    int i0 = 0, i1 = g.Rows, j0 = 0, j1 = g.PerRow;
-    for (int round = 0; !allIn(i0, i1, j0, j1); ++round) {
-        if (round == 48)
-            return;
-        const int di = std::max(1, (i1 - i0) / 8), dj = std::max(1, (j1 - j0) / 8);
-        const int option[4][4] = {{i0 + di, i1, j0, j1}, {i0, i1 - di, j0, j1},
-                                  {i0, i1, j0 + dj, j1}, {i0, i1, j0, j1 - dj}};
-        int best = -1;
-        double bestScore = -INFINITY;
-        for (int o = 0; o < 4; ++o) {
-            const int* r = option[o];
-            if (r[0] >= r[1] || r[2] >= r[3])
-                continue;
-            const double n = score(r[0], r[1], r[2], r[3]);
-            if (n > bestScore) {
-                bestScore = n;
-                best = o;
-            }
-        }
-        if (best < 0)
-            return;
-        i0 = option[best][0], i1 = option[best][1], j0 = option[best][2], j1 = option[best][3];
-    }
-    // No tile may be so small that snapping could fold it over.
     const int w = ViewportW_, h = ViewportH_;
-    if (TileAltitude(clip, g, ax, i0, j0, w, h) < kLeastOccluderTile ||
-        TileAltitude(clip, g, ax, i1 - 1, j0, w, h) < kLeastOccluderTile ||
-        TileAltitude(clip, g, ax, i0, j1 - 1, w, h) < kLeastOccluderTile ||
-        TileAltitude(clip, g, ax, i1 - 1, j1 - 1, w, h) < kLeastOccluderTile)
+    // A block of the grid (rows i0..i1, tiles j0..j1) may occlude when its
+    // corners lie clearly inside the view volume (which is convex, so then
+    // every tile of it does) and its corner tiles are not too small to fold
+    // (a tile's size on screen changes monotonically across a face).
+    auto usable = [&](int i0, int i1, int j0, int j1) {
+        const int ci[4] = {i0, i1, i1, i0}, cj[4] = {j0, j0, j1, j1};
+        for (int k = 0; k < 4; ++k) {
+            const TPoint3 p = GridPoint(g, ax, ci[k], cj[k]);
+            const TPoint3 q[4] = {p, p, p, p};
+            if (!volume.ClearlyInside(q, kClearlyInside))
+                return false;
+        }
+        return TileAltitude(clip, g, ax, i0, j0, w, h) >= kLeastOccluderTile &&
+               TileAltitude(clip, g, ax, i1 - 1, j0, w, h) >= kLeastOccluderTile &&
+               TileAltitude(clip, g, ax, i0, j1 - 1, w, h) >= kLeastOccluderTile &&
+               TileAltitude(clip, g, ax, i1 - 1, j1 - 1, w, h) >= kLeastOccluderTile;
+    };
+    auto add = [&](int i0, int i1, int j0, int j1, const bool (&erode)[4]) {
+        TWinPoint win[4];
+        const int ci[4] = {i0, i1, i1, i0}, cj[4] = {j0, j0, j1, j1};
+        for (int k = 0; k < 4; ++k)
+            if (!ToWindow(clip, GridPoint(g, ax, ci[k], cj[k]), w, h, win[k]))
+                return;
+        Cover_.AddOccluder(win, erode);
+    };
+    if (usable(0, g.Rows, 0, g.PerRow)) {
+        add(0, g.Rows, 0, g.PerRow, {true, true, true, true});
         return;
-    TWinPoint win[4];
-    const int ci[4] = {i0, i1, i1, i0}, cj[4] = {j0, j0, j1, j1};
-    for (int k = 0; k < 4; ++k)
-        if (!ToWindow(clip, GridPoint(g, ax, ci[k], cj[k]), w, h, win[k]))
+    }
+    // Otherwise in blocks of up to kBlock x kBlock tiles, the usable ones.
+    // Neighbouring blocks of one face share their corners bit for bit, so
+    // no crack can open between two usable ones: only a block's sides that
+    // no usable block continues are eroded.
+    constexpr int kBlock = 4;
+    const int rows = (g.Rows + kBlock - 1) / kBlock, cols = (g.PerRow + kBlock - 1) / kBlock;
+    if (rows * cols > kMaxBlocks)
+        return;
+    bool* ok = Blocks_;
+    for (int bi = 0; bi < rows; ++bi)
+        for (int bj = 0; bj < cols; ++bj)
+            ok[bi * cols + bj] = usable(bi * kBlock, std::min(g.Rows, (bi + 1) * kBlock), bj * kBlock,
+                                        std::min(g.PerRow, (bj + 1) * kBlock));
+    auto at = [&](int bi, int bj) { return bi >= 0 && bj >= 0 && bi < rows && bj < cols && ok[bi * cols + bj]; };
+    // A tile that GL clips only at the sides of the view still covers the
+    // samples of the view inside it, less a crack band along its sides (its
+    // new corners on the sides are worked out anew): alone and eroded on all
+    // sides, it may occlude.
+    auto sideClippedTile = [&](int i, int j) {
+        const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
+        for (int k = 0; k < 4; ++k)
+            if (!WithinDepthRange(clip, GridPoint(g, ax, ci[k], cj[k])))
+                return;
+        if (TileAltitude(clip, g, ax, i, j, w, h) < kLeastOccluderTile)
             return;
-    Cover_.AddOccluder(win);
+        add(i, i + 1, j, j + 1, {true, true, true, true});
+    };
+    for (int bi = 0; bi < rows; ++bi)
+        for (int bj = 0; bj < cols; ++bj) {
+            if (!ok[bi * cols + bj]) {
+                for (int i = bi * kBlock; i < std::min(g.Rows, (bi + 1) * kBlock); ++i)
+                    for (int j = bj * kBlock; j < std::min(g.PerRow, (bj + 1) * kBlock); ++j)
+                        sideClippedTile(i, j);
+                continue;
+            }
+            // Sides in corner order: j = j0, i = i1, j = j1, i = i0.
+            const bool erode[4] = {!at(bi, bj - 1), !at(bi + 1, bj), !at(bi, bj + 1), !at(bi - 1, bj)};
+            add(bi * kBlock, std::min(g.Rows, (bi + 1) * kBlock), bj * kBlock, std::min(g.PerRow, (bj + 1) * kBlock),
+                erode);
+        }
 }
 
 void TFramePlan::BuildCover()
@@ -303,7 +321,7 @@ TSeen TFramePlan::Footprint(const TMatrix& clip, const TPoint3* corner, int n) c
     if (!DepthPlane(quad, zx, zy, z0, off) || LeastAltitude(quad) < kLeastCandidateAltitude)
         return TSeen::Maybe;
     const double nearest = z - (std::fabs(zx) + std::fabs(zy)) * kSnapAxis - off;
-    if (Cover_.Hidden(x0, y0, x1, y1, nearest, kCoverDepthGap))
+    if (Cover_.HiddenQuad(quad, kSnapAxis * M_SQRT2, nearest, kCoverDepthGap))
         return TSeen::Covered;
     return TSeen::Maybe;
 }

@@ -123,6 +123,7 @@ public:
     TSeen Quad(const TMatrix& clip, const TPoint3 (&corner)[4]) const;
     // A box in the current model-view coordinates, under the current matrix.
     TSeen Box(const double (&lo)[3], const double (&hi)[3]) const;
+    const TCoverBuffer& Cover() const { return Cover_; }
 
 private:
     TSeen Footprint(const TMatrix& clip, const TPoint3* corner, int n) const;
@@ -135,6 +136,8 @@ private:
     TMatrix Stack_[kDepth]{};
     int Top_ = 0;
     TCoverBuffer Cover_;
+    static constexpr int kMaxBlocks = 4096;
+    bool Blocks_[kMaxBlocks] = {};
 };
 
 // The window thread's plan (each thread that draws has its own).

@@ -284,7 +284,7 @@ public:
         Corners(o, corner);
         const TClipClass c = Row_ == TClipClass::Crossing ? Volume_.Quad(corner) : Row_;
         if (c == TClipClass::Outside && TileSkipping.On) {
-            ++TileSkipping.SkippedTiles;
+            Count(TSeen::Maybe, 1);
             return;
         }
         if (Unseen_) {
@@ -294,6 +294,10 @@ public:
                 return;
             }
         }
+        TTileProbe* probe = TileProbe;
+        const int64_t index = probe ? probe->Next++ : 0;
+        if (probe && !probe->Take(index, false))
+            return;
         // A tile wholly outside that is drawn all the same gets clipped, like a crossing one.
         const TClipClass run = c == TClipClass::Outside ? TClipClass::Crossing : c;
         if (Drawn_ && (run != Run_ || run == TClipClass::Marginal))
@@ -303,6 +307,10 @@ public:
         Batch().Add(o, row, col, !Spelt_ ? TSplit::Quad
                                  : run == TClipClass::Inside ? TSplit::FirstDiagonal
                                                              : TSplit::SecondDiagonal);
+        if (probe && probe->Alone) {
+            Batch().Flush();
+            probe->Done(index);
+        }
     }
 
     // Draws what is still pending; call once after the last tile.
@@ -347,6 +355,8 @@ private:
     // with no sample, or covered.
     static void Count(TSeen seen, int64_t tiles)
     {
+        if (TileProbe)
+            TileProbe->Next += tiles;  // the probe counts the literal frame's tiles
         if (seen == TSeen::Maybe) {
             TileSkipping.SkippedTiles += tiles;
             return;

@@ -60,12 +60,18 @@ void DrawUnlessUnseen(void (*draw)(), const TLastNormal& last, double lox, doubl
     const double pad = 1e-4 * std::max({std::fabs(lox), std::fabs(hix), std::fabs(loy), std::fabs(hiy),
                                         std::fabs(loz), std::fabs(hiz)});
     const double lo[3] = {lox - pad, loy - pad, loz - pad}, hi[3] = {hix + pad, hiy + pad, hiz + pad};
-    if (last.Known && FramePlan().Box(lo, hi) != TSeen::Maybe) {
+    TTileProbe* probe = TileProbe;
+    const int64_t index = probe ? probe->Next++ : 0;
+    const bool taken = !probe || probe->Take(index, true);
+    const bool alone = taken && probe && probe->Alone;
+    if (last.Known && (!taken || FramePlan().Box(lo, hi) != TSeen::Maybe)) {
         glNormal3fv(last.N);
         ++TileSkipping.SkippedObjects;
-        return;
+    } else {
+        draw();
     }
-    draw();
+    if (alone)
+        probe->Done(index);
 }
 
 // Bulb and cap are flat colours: lit, they would be shaded by the lamp's own

@@ -16,6 +16,7 @@
 #include <cmath>
 
 TTileSkipping TileSkipping = {true, 0, 0, 0};
+thread_local TTileProbe* TileProbe = nullptr;
 
 namespace {
 

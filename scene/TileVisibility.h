@@ -68,3 +68,20 @@ struct TTileSkipping {
     int64_t SkippedObjects = 0;  // GLU objects and cubes that cannot show, left out
 };
 extern TTileSkipping TileSkipping;
+
+// A look at every tile and GLU object a frame draws, one at a time in the
+// frame's order, for measuring its lower bound (offscreen/headless/
+// LowerBound.h). Null in the program. Take(i, object) is asked before thing
+// i of the frame (counted from Next, which the caller resets; object for a
+// GLU object or cube) and false leaves it out; when Alone, the thing is
+// drawn in a draw of its own and Done(i) follows it. Things the frame's
+// rule leaves out are not asked about but still counted, so that i is the
+// thing's place in the literal frame.
+struct TTileProbe {
+    virtual ~TTileProbe() = default;
+    virtual bool Take(int64_t index, bool object) = 0;
+    virtual void Done(int64_t) {}
+    bool Alone = false;
+    int64_t Next = 0;
+};
+extern thread_local TTileProbe* TileProbe;
