@@ -35,6 +35,121 @@ void SampleRange(double lo, double hi, int count, int& first, int& last)
     last = static_cast<int>(std::min(l, static_cast<double>(count - 1)));
 }
 
+// A convex quad's sides as edge functions A x + B y + C, each side moved
+// inwards by its own distance (outwards when negative).
+struct TSides {
+    double A[4], B[4], C[4], Bound[4];
+    double Ylo, Yhi;
+
+    // False when the quad has no area or is not convex.
+    bool Set(const TWinPoint (&p)[4], const double (&inwards)[4])
+    {
+        double area2 = 0;
+        for (int k = 0; k < 4; ++k)
+            area2 += p[k].X * p[(k + 1) % 4].Y - p[(k + 1) % 4].X * p[k].Y;
+        if (!(std::fabs(area2) > 1e-9))
+            return false;
+        const double orient = area2 > 0 ? 1.0 : -1.0;
+        Ylo = Yhi = p[0].Y;
+        for (int k = 0; k < 4; ++k) {
+            const TWinPoint& a = p[k];
+            const TWinPoint& b = p[(k + 1) % 4];
+            const double dx = b.X - a.X, dy = b.Y - a.Y;
+            A[k] = -dy * orient;
+            B[k] = dx * orient;
+            C[k] = (dy * a.X - dx * a.Y) * orient;
+            Bound[k] = inwards[k] * std::sqrt(dx * dx + dy * dy);
+            InvA[k] = A[k] != 0 ? 1 / A[k] : 0;
+            Ylo = std::min(Ylo, a.Y);
+            Yhi = std::max(Yhi, a.Y);
+        }
+        // Convex: every corner on the inner side of the sides it does not end.
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j)
+                if (j != k && j != (k + 1) % 4 && A[k] * p[j].X + B[k] * p[j].Y + C[k] < 0)
+                    return false;
+        const double grow = std::max({0.0, -inwards[0], -inwards[1], -inwards[2], -inwards[3]});
+        Ylo -= grow;
+        Yhi += grow;
+        return true;
+    }
+
+    // The samples of pixel row py inside, [s0, s1] (s0 > s1 for none).
+    void Row(int py, int width, int& s0, int& s1) const
+    {
+        const double y = py + 0.5;
+        double xa = -INFINITY, xb = INFINITY;
+        for (int k = 0; k < 4; ++k) {
+            const double rest = Bound[k] - B[k] * y - C[k];
+            if (A[k] > 0) {
+                xa = std::max(xa, rest * InvA[k]);
+            } else if (A[k] < 0) {
+                xb = std::min(xb, rest * InvA[k]);
+            } else if (rest > 0) {
+                s0 = 1, s1 = 0;
+                return;
+            }
+        }
+        // The reciprocal may round the bound by an ulp: a hair inwards.
+        SampleRange(xa + 1e-9, xb - 1e-9, width, s0, s1);
+    }
+    double InvA[4];
+
+};
+
+// Calls f(cx, cy, mask) for every cell holding samples inside the sides,
+// with those samples, one row of cells at a time (a cell that every row's
+// run crosses whole needs no bits of its own); stops when f returns false.
+template <class F>
+bool WalkCells(const TSides& sides, int width, int height, int cell, F f)
+{
+    int py0, py1;
+    SampleRange(sides.Ylo, sides.Yhi, height, py0, py1);
+    for (int cy = py0 / cell; py0 <= py1 && cy <= py1 / cell; ++cy) {
+        int s0[8], s1[8];
+        int lo = INT32_MAX, hi = -1, inLo = 0, inHi = width - 1;
+        bool whole = true;
+        uint64_t rows = 0;
+        for (int r = 0; r < cell; ++r) {
+            const int py = cy * cell + r;
+            s0[r] = 1, s1[r] = 0;
+            if (py >= height)
+                continue;  // no such row in the window
+            rows |= RowBits(r, 0, cell - 1);
+            if (py < py0 || py > py1) {
+                whole = false;
+                continue;
+            }
+            sides.Row(py, width, s0[r], s1[r]);
+            if (s0[r] > s1[r]) {
+                whole = false;
+                continue;
+            }
+            lo = std::min(lo, s0[r]), hi = std::max(hi, s1[r]);
+            inLo = std::max(inLo, s0[r]), inHi = std::min(inHi, s1[r]);
+        }
+        if (hi < 0)
+            continue;
+        // The cells every row's run crosses whole.
+        const int ci0 = whole ? (inLo + cell - 1) / cell : 1, ci1 = whole ? (inHi + 1) / cell - 1 : 0;
+        for (int cx = lo / cell; cx <= hi / cell; ++cx) {
+            uint64_t m = 0;
+            if (cx >= ci0 && cx <= ci1) {
+                m = rows;
+            } else {
+                for (int r = 0; r < cell; ++r) {
+                    const int a = std::max(s0[r], cx * cell), b = std::min(s1[r], cx * cell + cell - 1);
+                    if (a <= b)
+                        m |= RowBits(r, a - cx * cell, b - cx * cell);
+                }
+            }
+            if (m != 0 && !f(cx, cy, m))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DepthPlane(const TWinPoint (&w)[4], double& zx, double& zy, double& z0, double& off)
@@ -70,7 +185,7 @@ void TCoverBuffer::Reset(int width, int height)
     Height_ = std::max(height, 0);
     CellsX_ = (Width_ + kCell - 1) / kCell;
     CellsY_ = (Height_ + kCell - 1) / kCell;
-    Cells_.assign(static_cast<size_t>(CellsX_) * static_cast<size_t>(CellsY_), TCell{0, 0});
+    Cells_.assign(static_cast<size_t>(CellsX_) * static_cast<size_t>(CellsY_), TCell{0, 0, 0, 0});
     Queue_.clear();
     Marked_ = 0;
 }
@@ -78,11 +193,10 @@ void TCoverBuffer::Reset(int width, int height)
 void TCoverBuffer::AddOccluder(const TWinPoint (&corner)[4], const bool (&erode)[4])
 {
     TQueued q;
-    for (int k = 0; k < 4; ++k)
-        q.Erode[k] = erode[k];
     double nearest = INFINITY;
     for (int k = 0; k < 4; ++k) {
         q.Corner[k] = corner[k];
+        q.Erode[k] = erode[k];
         if (!std::isfinite(corner[k].X) || !std::isfinite(corner[k].Y) || !std::isfinite(corner[k].Z))
             return;
         nearest = std::min(nearest, corner[k].Z);
@@ -95,117 +209,84 @@ void TCoverBuffer::Build(double erosion, double widen)
 {
     // Nearest first, so that a cell's first cover is its best one.
     std::sort(Queue_.begin(), Queue_.end(), [](const TQueued& a, const TQueued& b) { return a.Nearest < b.Nearest; });
-    for (const TQueued& q : Queue_)
+    for (const TQueued& q : Queue_) {
+        // One that nearer ones hide already adds nothing; one smaller than a
+        // cell adds little for its cost.
+        double xlo = q.Corner[0].X, xhi = xlo, ylo = q.Corner[0].Y, yhi = ylo;
+        for (const TWinPoint& c : q.Corner) {
+            xlo = std::min(xlo, c.X), xhi = std::max(xhi, c.X);
+            ylo = std::min(ylo, c.Y), yhi = std::max(yhi, c.Y);
+        }
+        if ((xhi - xlo) * (yhi - ylo) < kCell * kCell || HiddenQuad(q.Corner, 0, q.Nearest, 0))
+            continue;
         Mark(q, erosion, widen);
+    }
     Queue_.clear();
 }
 
 void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
 {
     const TWinPoint(&p)[4] = q.Corner;
-    double area2 = 0;
-    for (int k = 0; k < 4; ++k) {
-        const TWinPoint& a = p[k];
-        const TWinPoint& b = p[(k + 1) % 4];
-        area2 += a.X * b.Y - b.X * a.Y;
-    }
-    if (!(std::fabs(area2) > 1e-6))
-        return;
-    const double orient = area2 > 0 ? 1.0 : -1.0;
-    // Inward edge functions A x + B y + C, each >= its bound inside by the erosion.
-    double A[4], B[4], C[4], bound[4];
-    for (int k = 0; k < 4; ++k) {
-        const TWinPoint& a = p[k];
-        const TWinPoint& b = p[(k + 1) % 4];
-        const double dx = b.X - a.X, dy = b.Y - a.Y;
-        A[k] = -dy * orient;
-        B[k] = dx * orient;
-        C[k] = (dy * a.X - dx * a.Y) * orient;
-        bound[k] = q.Erode[k] ? erosion * std::sqrt(dx * dx + dy * dy) : 0.0;
-    }
-    // Convex: every corner on the inner side of the edges it does not end.
-    for (int k = 0; k < 4; ++k)
-        for (int j = 0; j < 4; ++j)
-            if (j != k && j != (k + 1) % 4 && A[k] * p[j].X + B[k] * p[j].Y + C[k] < 0)
-                return;
+    const double inwards[4] = {q.Erode[0] ? erosion : 0, q.Erode[1] ? erosion : 0, q.Erode[2] ? erosion : 0,
+                               q.Erode[3] ? erosion : 0};
+    TSides sides;
     double zx, zy, z0, off;
-    if (!DepthPlane(p, zx, zy, z0, off))
+    if (!sides.Set(p, inwards) || !DepthPlane(p, zx, zy, z0, off))
         return;
-
-    double xlo = p[0].X, xhi = p[0].X, ylo = p[0].Y, yhi = p[0].Y;
+    double xlo = p[0].X, xhi = p[0].X;
     for (const TWinPoint& c : p) {
         xlo = std::min(xlo, c.X);
         xhi = std::max(xhi, c.X);
-        ylo = std::min(ylo, c.Y);
-        yhi = std::max(yhi, c.Y);
     }
-    int py0, py1, px0, px1;
-    SampleRange(ylo, yhi, Height_, py0, py1);
-    SampleRange(xlo, xhi, Width_, px0, px1);
-    if (py0 > py1 || px0 > px1)
-        return;
-    const int cx0 = px0 / kCell, cx1 = px1 / kCell, cy0 = py0 / kCell, cy1 = py1 / kCell;
-    const int ncx = cx1 - cx0 + 1;
-    Scratch_.assign(static_cast<size_t>(ncx) * static_cast<size_t>(cy1 - cy0 + 1), 0);
-    bool any = false;
-    for (int py = py0; py <= py1; ++py) {
-        const double y = py + 0.5;
-        double xa = -INFINITY, xb = INFINITY;
-        bool empty = false;
-        for (int k = 0; k < 4 && !empty; ++k) {
-            const double rest = bound[k] - B[k] * y - C[k];
-            if (A[k] > 0)
-                xa = std::max(xa, rest / A[k]);
-            else if (A[k] < 0)
-                xb = std::min(xb, rest / A[k]);
-            else if (rest > 0)
-                empty = true;
-        }
-        if (empty)
-            continue;
-        int s0, s1;
-        SampleRange(xa, xb, Width_, s0, s1);
-        if (s0 > s1)
-            continue;
-        any = true;
-        uint64_t* row = &Scratch_[static_cast<size_t>(py / kCell - cy0) * static_cast<size_t>(ncx)];
-        for (int cx = s0 / kCell; cx <= s1 / kCell; ++cx) {
-            const int a = std::max(s0, cx * kCell) - cx * kCell, b = std::min(s1, cx * kCell + kCell - 1) - cx * kCell;
-            row[cx - cx0] |= RowBits(py % kCell, a, b);
-        }
+    const double ylo = sides.Ylo, yhi = sides.Yhi;
+    WalkCells(sides, Width_, Height_, kCell, [&](int cx, int cy, uint64_t m) {
+        // The plane's greatest depth over the cell's samples, widened,
+        // within the occluder's box (its samples lie inside it).
+        const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
+        const double rx1 = std::min(cx * kCell + kCell - 0.5 + widen, xhi + widen);
+        const double ry0 = std::max(cy * kCell + 0.5 - widen, ylo - widen);
+        const double ry1 = std::min(cy * kCell + kCell - 0.5 + widen, yhi + widen);
+        const double far = z0 + std::max(zx * rx0, zx * rx1) + std::max(zy * ry0, zy * ry1) + off;
+        TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+        if (cell.Mask == 0)
+            ++Marked_;
+        Merge(cell, m, far, FullMask(cx, cy));
+        return true;
+    });
+}
+
+// The first layer holds the nearest cover, the second everything farther,
+// joined under the farthest depth of what it holds. Either layer alone says
+// no more than one joined cover would, so together they never say less.
+void TCoverBuffer::Merge(TCell& cell, uint64_t m, double far, uint64_t full)
+{
+    if (cell.Mask == 0 || (m == full && far <= cell.Depth)) {
+        cell = {m, far, 0, 0};
+    } else if (far <= cell.Depth) {
+        cell.Mask |= m;
+    } else if (cell.Mask == full) {
+        // covered nearer already
+    } else if (cell.Mask1 == 0) {
+        cell.Mask1 = m;
+        cell.Depth1 = far;
+    } else if ((cell.Mask | cell.Mask1) == full && far >= cell.Depth1) {
+        // covered nearer already
+    } else if (m == full && far <= cell.Depth1) {
+        cell.Mask1 = m;
+        cell.Depth1 = far;
+    } else {
+        cell.Mask1 |= m;
+        cell.Depth1 = std::max(cell.Depth1, far);
     }
-    if (!any)
-        return;
-    for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) {
-            const uint64_t m = Scratch_[static_cast<size_t>(cy - cy0) * static_cast<size_t>(ncx) + (cx - cx0)];
-            if (m == 0)
-                continue;
-            // The plane's greatest depth over the cell's samples, widened,
-            // within the occluder's box (its samples lie inside it).
-            const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
-            const double rx1 = std::min(cx * kCell + kCell - 0.5 + widen, xhi + widen);
-            const double ry0 = std::max(cy * kCell + 0.5 - widen, ylo - widen);
-            const double ry1 = std::min(cy * kCell + kCell - 0.5 + widen, yhi + widen);
-            const double far = z0 + std::max(zx * rx0, zx * rx1) + std::max(zy * ry0, zy * ry1) + off;
-            TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
-            const int w = std::min(kCell, Width_ - cx * kCell), h = std::min(kCell, Height_ - cy * kCell);
-            uint64_t full = 0;
-            for (int r = 0; r < h; ++r)
-                full |= RowBits(r, 0, w - 1);
-            if (cell.Mask == 0) {
-                cell = {m, far};
-                ++Marked_;
-            } else if (cell.Mask == full) {
-                if (m == full && far < cell.Depth)
-                    cell.Depth = far;
-            } else if (m == full && far <= cell.Depth) {
-                cell = {m, far};
-            } else {
-                cell.Mask |= m;
-                cell.Depth = std::max(cell.Depth, far);
-            }
-        }
+}
+
+uint64_t TCoverBuffer::FullMask(int cx, int cy) const
+{
+    const int w = std::min(kCell, Width_ - cx * kCell), h = std::min(kCell, Height_ - cy * kCell);
+    uint64_t full = 0;
+    for (int r = 0; r < h; ++r)
+        full |= RowBits(r, 0, w - 1);
+    return full;
 }
 
 bool TCoverBuffer::NoSample(double x0, double y0, double x1, double y1) const
@@ -221,53 +302,20 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
     if (Marked_ == 0 || !(zNear - gap > 0))
         return false;
     const double limit = zNear - gap;
-    double area2 = 0;
-    for (int k = 0; k < 4; ++k)
-        area2 += p[k].X * p[(k + 1) % 4].Y - p[(k + 1) % 4].X * p[k].Y;
-    if (!(std::fabs(area2) > 0))
+    // Most candidates are seen: the sample nearest the quad's centre tells
+    // most of them at once.
+    const int px = static_cast<int>(std::floor((p[0].X + p[1].X + p[2].X + p[3].X) / 4));
+    const int py = static_cast<int>(std::floor((p[0].Y + p[1].Y + p[2].Y + p[3].Y) / 4));
+    if (px >= 0 && py >= 0 && px < Width_ && py < Height_) {
+        const TCell& cell = Cells_[static_cast<size_t>(py / kCell) * static_cast<size_t>(CellsX_) + px / kCell];
+        if (!((Usable(cell, limit) >> ((py % kCell) * 8 + px % kCell)) & 1))
+            return false;
+    }
+    TSides sides;
+    if (!sides.Set(p, {-grow, -grow, -grow, -grow}))
         return false;
-    const double orient = area2 > 0 ? 1.0 : -1.0;
-    // Each side moved outwards by `grow`: the footprint once snapped.
-    double A[4], B[4], C[4], bound[4];
-    double ylo = p[0].Y, yhi = p[0].Y;
-    for (int k = 0; k < 4; ++k) {
-        const TWinPoint& a = p[k];
-        const TWinPoint& b = p[(k + 1) % 4];
-        const double dx = b.X - a.X, dy = b.Y - a.Y;
-        A[k] = -dy * orient;
-        B[k] = dx * orient;
-        C[k] = (dy * a.X - dx * a.Y) * orient;
-        bound[k] = -grow * std::sqrt(dx * dx + dy * dy);
-        ylo = std::min(ylo, a.Y);
-        yhi = std::max(yhi, a.Y);
-    }
-    int py0, py1;
-    SampleRange(ylo - grow, yhi + grow, Height_, py0, py1);
-    for (int py = py0; py <= py1; ++py) {
-        const double y = py + 0.5;
-        double xa = -INFINITY, xb = INFINITY;
-        bool empty = false;
-        for (int k = 0; k < 4 && !empty; ++k) {
-            const double rest = bound[k] - B[k] * y - C[k];
-            if (A[k] > 0)
-                xa = std::max(xa, rest / A[k]);
-            else if (A[k] < 0)
-                xb = std::min(xb, rest / A[k]);
-            else if (rest > 0)
-                empty = true;
-        }
-        if (empty)
-            continue;
-        int s0, s1;
-        SampleRange(xa, xb, Width_, s0, s1);
-        const int cy = py / kCell, r = py % kCell;
-        for (int cx = s0 / kCell; s0 <= s1 && cx <= s1 / kCell; ++cx) {
-            const int a = std::max(s0, cx * kCell) - cx * kCell, b = std::min(s1, cx * kCell + kCell - 1) - cx * kCell;
-            const uint64_t need = RowBits(r, a, b);
-            const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
-            if ((cell.Mask & need) != need || !(cell.Depth < limit))
-                return false;
-        }
-    }
-    return true;
+    return WalkCells(sides, Width_, Height_, kCell, [&](int cx, int cy, uint64_t need) {
+        const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+        return (Usable(cell, limit) & need) == need;
+    });
 }

@@ -6,17 +6,19 @@
 // window depth in [0, 1]); the frame's plan (FramePlan.h) feeds it and says
 // why what it answers holds for the picture.
 //
-// The window is cut into cells of 8 x 8 pixels. A cell holds a mask of its
-// 64 samples and a depth: every sample whose bit is set is covered by an
-// occluder whose depth at that sample is at most the cell's depth. An
+// The window is cut into cells of 8 x 8 pixels. A cell holds two layers,
+// each a mask of its 64 samples and a depth: every sample whose bit is set
+// is covered by an occluder whose depth at that sample is at most the
+// layer's depth. An
 // occluder marks a sample only when the sample lies farther than
 // `erosion` pixels inside its outline, and its depth over a cell is the
 // greatest its plane takes over the cell's samples widened by `widen`
 // pixels on each side (so a sample whose triangle's corners moved by up to
 // that much still finds it no farther). Cells combine occluders so that both
 // stay true: a cell already wholly covered ignores a farther occluder, an
-// occluder covering the whole cell alone replaces a farther cover, and
-// otherwise the masks are joined under the farther of the two depths.
+// occluder covering the whole cell alone replaces a farther cover, one no
+// farther than the first layer joins it, and a farther one joins the second
+// layer under the farther of the two depths.
 //
 // A candidate is hidden when every sample of its footprint (a box of sample
 // positions) is marked in its cell and the cell's depth is below the
@@ -75,19 +77,28 @@ public:
 
 private:
     struct TCell {
-        uint64_t Mask;
+        uint64_t Mask;  // the first layer: samples covered no farther than Depth
         double Depth;
+        uint64_t Mask1;  // the second layer, farther
+        double Depth1;
     };
+    static void Merge(TCell& cell, uint64_t m, double far, uint64_t full);
+    // The samples of the cell covered nearer than `limit`.
+    static uint64_t Usable(const TCell& cell, double limit)
+    {
+        return (cell.Depth < limit ? cell.Mask : 0) | (cell.Mask1 != 0 && cell.Depth1 < limit ? cell.Mask1 : 0);
+    }
     struct TQueued {
         TWinPoint Corner[4];
         bool Erode[4];
         double Nearest;
     };
     void Mark(const TQueued& q, double erosion, double widen);
+    // The samples of cell (cx, cy) that lie in the window.
+    uint64_t FullMask(int cx, int cy) const;
 
     int Width_ = 0, Height_ = 0, CellsX_ = 0, CellsY_ = 0;
     int64_t Marked_ = 0;
     std::vector<TCell> Cells_;
     std::vector<TQueued> Queue_;
-    std::vector<uint64_t> Scratch_;  // one occluder's masks over its box of cells
 };

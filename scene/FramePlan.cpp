@@ -59,6 +59,15 @@ bool WithinDepthRange(const TMatrix& clip, const TPoint3& p)
     return c[3] + c[2] > margin && c[3] - c[2] > margin;
 }
 
+// The least altitude, in pixels, of the parallelogram on a, b and c: its
+// area over its longer side.
+double Altitude(const TWinPoint& a, const TWinPoint& b, const TWinPoint& c)
+{
+    const double ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - a.X, vy = c.Y - a.Y;
+    const double longer = std::sqrt(std::max(ux * ux + uy * uy, vx * vx + vy * vy));
+    return longer > 0 ? std::fabs(ux * vy - uy * vx) / longer : -1;
+}
+
 // The least altitude, in pixels, of the tile whose low corner is grid point
 // (i, j): its area over its longer side; negative when it cannot be projected.
 double TileAltitude(const TMatrix& clip, const TFaceGrid& g, const TFaceAxes& ax, int i, int j, int w, int h)
@@ -218,6 +227,13 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         return;
     TClipVolume volume;
     volume.LoadMatrix(clip.M);
+    auto outside = [&](int i0, int i1, int j0, int j1) {
+        const TPoint3 a = GridPoint(g, ax, i0, j0), b = GridPoint(g, ax, i1, j1);
+        return volume.Box({std::min(a.X, b.X), std::min(a.Y, b.Y), std::min(a.Z, b.Z)},
+                          {std::max(a.X, b.X), std::max(a.Y, b.Y), std::max(a.Z, b.Z)}) == TClipClass::Outside;
+    };
+    if (outside(0, g.Rows, 0, g.PerRow))
+        return;
     const int w = ViewportW_, h = ViewportH_;
     // A block of the grid (rows i0..i1, tiles j0..j1) may occlude when its
     // corners lie clearly inside the view volume (which is convex, so then
@@ -248,45 +264,71 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         add(0, g.Rows, 0, g.PerRow, {true, true, true, true});
         return;
     }
-    // Otherwise in blocks of up to kBlock x kBlock tiles, the usable ones.
-    // Neighbouring blocks of one face share their corners bit for bit, so
-    // no crack can open between two usable ones: only a block's sides that
-    // no usable block continues are eroded.
-    constexpr int kBlock = 4;
-    const int rows = (g.Rows + kBlock - 1) / kBlock, cols = (g.PerRow + kBlock - 1) / kBlock;
-    if (rows * cols > kMaxBlocks)
+    // Otherwise tile by tile. A tile is usable when its corners lie clearly
+    // inside the view volume and it is not so small that snapping could
+    // fold it. Usable tiles of one face share their corners bit for bit, so
+    // no crack can open between two of them: they go as rectangles of
+    // usable tiles, eroded only on the sides that usable tiles do not
+    // continue.
+    const int R = g.Rows, C = g.PerRow, P = C + 1;
+    if ((R + 1) * P > kMaxPoints)
         return;
-    bool* ok = Blocks_;
-    for (int bi = 0; bi < rows; ++bi)
-        for (int bj = 0; bj < cols; ++bj)
-            ok[bi * cols + bj] = usable(bi * kBlock, std::min(g.Rows, (bi + 1) * kBlock), bj * kBlock,
-                                        std::min(g.PerRow, (bj + 1) * kBlock));
-    auto at = [&](int bi, int bj) { return bi >= 0 && bj >= 0 && bi < rows && bj < cols && ok[bi * cols + bj]; };
-    // A tile that GL clips only at the sides of the view still covers the
-    // samples of the view inside it, less a crack band along its sides (its
-    // new corners on the sides are worked out anew): alone and eroded on all
-    // sides, it may occlude.
-    auto sideClippedTile = [&](int i, int j) {
-        const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
-        for (int k = 0; k < 4; ++k)
-            if (!WithinDepthRange(clip, GridPoint(g, ax, ci[k], cj[k])))
-                return;
-        if (TileAltitude(clip, g, ax, i, j, w, h) < kLeastOccluderTile)
-            return;
-        add(i, i + 1, j, j + 1, {true, true, true, true});
+    for (int i = 0; i <= R; ++i)
+        for (int j = 0; j <= C; ++j) {
+            const TPoint3 p = GridPoint(g, ax, i, j);
+            const TPoint3 q[4] = {p, p, p, p};
+            TPointState& st = Points_[static_cast<size_t>(i * P + j)];
+            st.Inside = volume.ClearlyInside(q, kClearlyInside);
+            st.InRange = WithinDepthRange(clip, p);
+            st.Projected = ToWindow(clip, p, w, h, st.Win);
+        }
+    auto pt = [&](int i, int j) -> const TPointState& { return Points_[static_cast<size_t>(i * P + j)]; };
+    auto bigEnough = [&](int i, int j) {
+        return pt(i, j).Projected && pt(i + 1, j).Projected && pt(i, j + 1).Projected &&
+               Altitude(pt(i, j).Win, pt(i + 1, j).Win, pt(i, j + 1).Win) >= kLeastOccluderTile;
     };
-    for (int bi = 0; bi < rows; ++bi)
-        for (int bj = 0; bj < cols; ++bj) {
-            if (!ok[bi * cols + bj]) {
-                for (int i = bi * kBlock; i < std::min(g.Rows, (bi + 1) * kBlock); ++i)
-                    for (int j = bj * kBlock; j < std::min(g.PerRow, (bj + 1) * kBlock); ++j)
-                        sideClippedTile(i, j);
+    uint8_t* state = TileState_;  // 0 not usable, 1 usable, 2 usable and taken
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < C; ++j) {
+            const bool in = pt(i, j).Inside && pt(i + 1, j).Inside && pt(i + 1, j + 1).Inside && pt(i, j + 1).Inside;
+            state[i * C + j] = in && bigEnough(i, j) ? 1 : 0;
+        }
+    auto usableAt = [&](int i, int j) { return i >= 0 && j >= 0 && i < R && j < C && state[i * C + j] != 0; };
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < C; ++j) {
+            if (state[i * C + j] == 0) {
+                // A tile that GL clips only at the sides of the view still
+                // covers the samples of the view inside it, less a crack
+                // band along its sides (its new corners on the sides are
+                // worked out anew): alone and eroded on all sides, it may
+                // occlude.
+                const bool inRange = pt(i, j).InRange && pt(i + 1, j).InRange && pt(i + 1, j + 1).InRange &&
+                                     pt(i, j + 1).InRange;
+                if (inRange && bigEnough(i, j))
+                    add(i, i + 1, j, j + 1, {true, true, true, true});
                 continue;
             }
-            // Sides in corner order: j = j0, i = i1, j = j1, i = i0.
-            const bool erode[4] = {!at(bi, bj - 1), !at(bi + 1, bj), !at(bi, bj + 1), !at(bi - 1, bj)};
-            add(bi * kBlock, std::min(g.Rows, (bi + 1) * kBlock), bj * kBlock, std::min(g.PerRow, (bj + 1) * kBlock),
-                erode);
+            if (state[i * C + j] == 2)
+                continue;
+            int j1 = j + 1;
+            while (j1 < C && state[i * C + j1] == 1)
+                ++j1;
+            int i1 = i + 1;
+            for (bool whole = true; whole && i1 < R; i1 += whole ? 1 : 0)
+                for (int k = j; k < j1 && whole; ++k)
+                    whole = state[i1 * C + k] == 1;
+            bool erode[4] = {false, false, false, false};  // sides j = j, i = i1, j = j1, i = i
+            for (int a = i; a < i1; ++a) {
+                erode[0] = erode[0] || !usableAt(a, j - 1);
+                erode[2] = erode[2] || !usableAt(a, j1);
+                for (int k = j; k < j1; ++k)
+                    state[a * C + k] = 2;
+            }
+            for (int k = j; k < j1; ++k) {
+                erode[1] = erode[1] || !usableAt(i1, k);
+                erode[3] = erode[3] || !usableAt(i - 1, k);
+            }
+            add(i, i1, j, j1, erode);
         }
 }
 

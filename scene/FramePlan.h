@@ -136,8 +136,14 @@ private:
     TMatrix Stack_[kDepth]{};
     int Top_ = 0;
     TCoverBuffer Cover_;
-    static constexpr int kMaxBlocks = 4096;
-    bool Blocks_[kMaxBlocks] = {};
+    // One face's grid points and tiles while it is taken as an occluder.
+    struct TPointState {
+        bool Inside, InRange, Projected;
+        TWinPoint Win;
+    };
+    static constexpr int kMaxPoints = 4096;
+    TPointState Points_[kMaxPoints] = {};
+    uint8_t TileState_[kMaxPoints] = {};
 };
 
 // The window thread's plan (each thread that draws has its own).
