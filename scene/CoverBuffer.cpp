@@ -90,8 +90,7 @@ struct TSides {
                 return;
             }
         }
-        // The reciprocal may round the bound by an ulp: a hair inwards.
-        SampleRange(xa + 1e-9, xb - 1e-9, width, s0, s1);
+        SampleRange(xa, xb, width, s0, s1);
     }
     double InvA[4];
 

@@ -24,6 +24,9 @@ constexpr double kLeastW = 1e-3;
 // corners are convex combinations of these) is drawn as one wholly inside.
 constexpr double kClearlyInside = 1e-3;
 
+// Larger grids than this (none in the scene) are not taken tile by tile.
+constexpr size_t kMaxOccluderPoints = size_t{1} << 16;
+
 bool ToWindow(const TMatrix& clip, const TPoint3& p, int width, int height, TWinPoint& out)
 {
     const double* m = clip.M;
@@ -271,8 +274,13 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
     // usable tiles, eroded only on the sides that usable tiles do not
     // continue.
     const int R = g.Rows, C = g.PerRow, P = C + 1;
-    if ((R + 1) * P > kMaxPoints)
+    const size_t points = static_cast<size_t>(R + 1) * static_cast<size_t>(P);
+    if (points > kMaxOccluderPoints)
         return;
+    if (Points_.size() < points) {
+        Points_.resize(points);
+        TileState_.resize(points);
+    }
     for (int i = 0; i <= R; ++i)
         for (int j = 0; j <= C; ++j) {
             const TPoint3 p = GridPoint(g, ax, i, j);
@@ -287,7 +295,7 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         return pt(i, j).Projected && pt(i + 1, j).Projected && pt(i, j + 1).Projected &&
                Altitude(pt(i, j).Win, pt(i + 1, j).Win, pt(i, j + 1).Win) >= kLeastOccluderTile;
     };
-    uint8_t* state = TileState_;  // 0 not usable, 1 usable, 2 usable and taken
+    uint8_t* state = TileState_.data();  // 0 not usable, 1 usable, 2 usable and taken
     for (int i = 0; i < R; ++i)
         for (int j = 0; j < C; ++j) {
             const bool in = pt(i, j).Inside && pt(i + 1, j).Inside && pt(i + 1, j + 1).Inside && pt(i, j + 1).Inside;

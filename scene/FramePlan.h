@@ -61,6 +61,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "scene/CoverBuffer.h"
 #include "scene/Primitives.h"
@@ -141,9 +142,8 @@ private:
         bool Inside, InRange, Projected;
         TWinPoint Win;
     };
-    static constexpr int kMaxPoints = 4096;
-    TPointState Points_[kMaxPoints] = {};
-    uint8_t TileState_[kMaxPoints] = {};
+    std::vector<TPointState> Points_;  // kept from face to face and frame to frame
+    std::vector<uint8_t> TileState_;
 };
 
 // The window thread's plan (each thread that draws has its own).

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+// The occlusion buffer against brute force: random occluding quads and
+// candidates in a small window, and a candidate the buffer calls hidden must
+// be hidden at every sample position of its footprint by an occluder that
+// covers that sample (farther than the erosion inside its eroded sides) at
+// a depth below the candidate's nearest minus the gap. The windows' sizes
+// are not multiples of a cell, so the cells at the top and the right are
+// partial. A failure names its seed and case.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "scene/CoverBuffer.h"
+
+namespace {
+
+struct TOccluder {
+    TWinPoint P[4];
+    bool Erode[4];
+};
+
+// A random convex quad: a parallelogram, or a trapezoid from a perspective.
+void RandomQuad(std::mt19937_64& g, int w, int h, double size, TWinPoint (&p)[4])
+{
+    std::uniform_real_distribution<double> u(0, 1);
+    const double cx = u(g) * w, cy = u(g) * h;
+    const double a = u(g) * 2 * M_PI, s1 = size * (0.05 + u(g)), s2 = size * (0.05 + u(g));
+    const double shear = u(g) - 0.5, taper = 0.3 + 0.7 * u(g);
+    const double ux = std::cos(a), uy = std::sin(a), vx = -uy + shear * ux, vy = ux + shear * uy;
+    const double z0 = 0.2 + 0.7 * u(g), zx = (u(g) - 0.5) * 1e-3, zy = (u(g) - 0.5) * 1e-3;
+    const double corner[4][2] = {{-s1, -s2}, {s1 * taper, -s2}, {s1 * taper, s2}, {-s1, s2}};
+    for (int k = 0; k < 4; ++k) {
+        p[k].X = cx + corner[k][0] * ux + corner[k][1] * vx;
+        p[k].Y = cy + corner[k][0] * uy + corner[k][1] * vy;
+        p[k].Z = z0 + zx * (p[k].X - cx) + zy * (p[k].Y - cy);
+    }
+}
+
+// Signed distance of (x, y) inside side k of quad p (positive inside).
+double Inside(const TWinPoint (&p)[4], int k, double x, double y)
+{
+    double area2 = 0;
+    for (int i = 0; i < 4; ++i)
+        area2 += p[i].X * p[(i + 1) % 4].Y - p[(i + 1) % 4].X * p[i].Y;
+    const TWinPoint& a = p[k];
+    const TWinPoint& b = p[(k + 1) % 4];
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double cross = dx * (y - a.Y) - dy * (x - a.X);
+    return (area2 > 0 ? cross : -cross) / std::sqrt(dx * dx + dy * dy);
+}
+
+double PlaneDepth(const TWinPoint (&p)[4], double x, double y)
+{
+    double zx, zy, z0, off;
+    EXPECT_TRUE(DepthPlane(p, zx, zy, z0, off));
+    return zx * x + zy * y + z0;
+}
+
+TEST(CoverBuffer, ACandidateCalledHiddenIsHiddenAtEverySampleByBruteForce)
+{
+    constexpr double kErosion = 0.25, kWiden = 0.08, kGrow = 0.11, kGap = 1e-5;
+    int hidden = 0;
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937_64 g(seed);
+        const int w = 61 + static_cast<int>(g() % 70), h = 45 + static_cast<int>(g() % 50);
+        TCoverBuffer buffer;
+        buffer.Reset(w, h);
+        std::vector<TOccluder> occluders(2 + g() % 12);
+        for (TOccluder& o : occluders) {
+            RandomQuad(g, w, h, 30, o.P);
+            for (bool& e : o.Erode)
+                e = g() % 3 != 0;
+            buffer.AddOccluder(o.P, o.Erode);
+        }
+        buffer.Build(kErosion, kWiden);
+        for (int c = 0; c < 300; ++c) {
+            TWinPoint q[4];
+            RandomQuad(g, w, h, 6, q);
+            const double nearest = std::min({q[0].Z, q[1].Z, q[2].Z, q[3].Z});
+            if (!buffer.HiddenQuad(q, kGrow, nearest, kGap))
+                continue;
+            ++hidden;
+            // Every sample within kGrow of the candidate: some occluder
+            // covers it, nearer than the candidate by more than the gap.
+            for (int py = 0; py < h; ++py)
+                for (int px = 0; px < w; ++px) {
+                    const double x = px + 0.5, y = py + 0.5;
+                    bool inCandidate = true;
+                    for (int k = 0; k < 4; ++k)
+                        inCandidate = inCandidate && Inside(q, k, x, y) >= -kGrow;
+                    if (!inCandidate)
+                        continue;
+                    bool covered = false;
+                    for (const TOccluder& o : occluders) {
+                        bool in = true;
+                        for (int k = 0; k < 4; ++k)
+                            in = in && Inside(o.P, k, x, y) >= (o.Erode[k] ? kErosion : 0);
+                        covered = covered || (in && PlaneDepth(o.P, x, y) < nearest - kGap);
+                    }
+                    ASSERT_TRUE(covered) << "seed " << seed << " candidate " << c << ": sample (" << px << ", "
+                                         << py << ") of a " << w << "x" << h << " window is not covered";
+                }
+        }
+    }
+    EXPECT_GT(hidden, 500) << "the cases must hide candidates";
+}
+
+TEST(CoverBuffer, EdgeCasesOfTheFootprint)
+{
+    TCoverBuffer buffer;
+    buffer.Reset(20, 12);  // the top row of cells is half a cell
+    const TWinPoint whole[4] = {{-5, -5, 0.5}, {25, -5, 0.5}, {25, 17, 0.5}, {-5, 17, 0.5}};
+    buffer.AddOccluder(whole, {true, true, true, true});
+    buffer.Build(0.25, 0.08);
+    auto quad = [](double x0, double y0, double x1, double y1, double z) {
+        std::array<TWinPoint, 4> q{{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}};
+        return q;
+    };
+    struct TCase {
+        const char* What;
+        double X0, Y0, X1, Y1, Z;
+        bool Hidden;
+    } cases[] = {
+        {"behind, inside", 2, 2, 6, 6, 0.6, true},
+        {"in front", 2, 2, 6, 6, 0.4, false},
+        {"at the same depth", 2, 2, 6, 6, 0.5, false},
+        {"behind, in the partial top row of cells", 15, 9, 19.9, 11.9, 0.6, true},
+        {"behind, reaching out of the window", 15, 9, 40, 30, 0.6, true},
+    };
+    for (const TCase& c : cases) {
+        const auto q = quad(c.X0, c.Y0, c.X1, c.Y1, c.Z);
+        const TWinPoint p[4] = {q[0], q[1], q[2], q[3]};
+        EXPECT_EQ(buffer.HiddenQuad(p, 0.1, c.Z, 1e-5), c.Hidden) << c.What;
+    }
+    // No sample: between two pixel centres, and outside the window.
+    EXPECT_TRUE(buffer.NoSample(3.6, 2.0, 4.4, 5.0));
+    EXPECT_FALSE(buffer.NoSample(3.4, 2.0, 4.4, 5.0));
+    EXPECT_TRUE(buffer.NoSample(20.6, 2.0, 30, 5.0));
+    EXPECT_TRUE(buffer.NoSample(2, -3, 5, 0.4));
+}
+
+TEST(CoverBuffer, ASeamBetweenErodedSidesStaysOpenAndAnUnerodedOneCloses)
+{
+    // Two quads meeting at x = 10.3, a fifth of a pixel from a column of
+    // sample centres.
+    for (bool erodeSeam : {true, false}) {
+        TCoverBuffer buffer;
+        buffer.Reset(21, 16);
+        const TWinPoint left[4] = {{-2, -2, 0.5}, {10.3, -2, 0.5}, {10.3, 18, 0.5}, {-2, 18, 0.5}};
+        const TWinPoint right[4] = {{10.3, -2, 0.5}, {23, -2, 0.5}, {23, 18, 0.5}, {10.3, 18, 0.5}};
+        buffer.AddOccluder(left, {true, erodeSeam, true, true});
+        buffer.AddOccluder(right, {true, true, true, erodeSeam});
+        buffer.Build(0.25, 0.08);
+        const TWinPoint across[4] = {{8, 4, 0.7}, {13, 4, 0.7}, {13, 9, 0.7}, {8, 9, 0.7}};
+        EXPECT_EQ(buffer.HiddenQuad(across, 0.1, 0.7, 1e-5), !erodeSeam)
+            << (erodeSeam ? "a crack may open along eroded sides" : "sides that share their corners leave none");
+    }
+}
+
+}  // namespace
