@@ -74,25 +74,48 @@ struct TSides {
         return true;
     }
 
+    // Where the line through the sample centres of pixel row py runs
+    // inside: [xa, xb]; false when it does not.
+    bool Extent(int py, double& xa, double& xb) const
+    {
+        const double y = py + 0.5;
+        xa = -INFINITY, xb = INFINITY;
+        for (int k = 0; k < 4; ++k) {
+            const double rest = Bound[k] - B[k] * y - C[k];
+            if (A[k] > 0)
+                xa = std::max(xa, rest * InvA[k]);
+            else if (A[k] < 0)
+                xb = std::min(xb, rest * InvA[k]);
+            else if (rest > 0)
+                return false;
+        }
+        return xa <= xb;
+    }
+
     // The samples of pixel row py inside, [s0, s1] (s0 > s1 for none).
     void Row(int py, int width, int& s0, int& s1) const
     {
-        const double y = py + 0.5;
-        double xa = -INFINITY, xb = INFINITY;
-        for (int k = 0; k < 4; ++k) {
-            const double rest = Bound[k] - B[k] * y - C[k];
-            if (A[k] > 0) {
-                xa = std::max(xa, rest * InvA[k]);
-            } else if (A[k] < 0) {
-                xb = std::min(xb, rest * InvA[k]);
-            } else if (rest > 0) {
-                s0 = 1, s1 = 0;
-                return;
-            }
-        }
-        SampleRange(xa, xb, width, s0, s1);
+        double xa, xb;
+        if (Extent(py, xa, xb))
+            SampleRange(xa, xb, width, s0, s1);
+        else
+            s0 = 1, s1 = 0;
     }
     double InvA[4];
+
+    // Where side k - 1 and side k meet, as moved; false when they are
+    // nearly parallel.
+    bool Corner(int k, TWinPoint& out) const
+    {
+        const int j = (k + 3) % 4;
+        const double det = A[j] * B[k] - A[k] * B[j];
+        const double scale = std::fabs(A[j] * B[k]) + std::fabs(A[k] * B[j]);
+        if (!(std::fabs(det) > 1e-9 * scale))
+            return false;
+        const double rj = Bound[j] - C[j], rk = Bound[k] - C[k];
+        out = {(rj * B[k] - rk * B[j]) / det, (A[j] * rk - A[k] * rj) / det, 0};
+        return std::isfinite(out.X) && std::isfinite(out.Y);
+    }
 
 };
 
@@ -313,6 +336,44 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
     TSides sides;
     if (!sides.Set(p, {-grow, -grow, -grow, -grow}))
         return false;
+    int py0, py1;
+    SampleRange(sides.Ylo, sides.Yhi, Height_, py0, py1);
+    if (py1 - py0 >= 4 * kCell) {
+        // A tall quad one row of cells at a time, asking for every sample
+        // between the least and the greatest x it reaches in the row: the
+        // runs at the row's first and last sample lines, and the corners of
+        // the grown quad in between (a convex quad is widest over a band at
+        // the band's edges or at a corner). A few more samples than it
+        // needs, a quarter of the runs.
+        TWinPoint grown[4];
+        for (int k = 0; k < 4; ++k)
+            if (!sides.Corner(k, grown[k]))
+                return false;
+        for (int cy = py0 / kCell; cy <= py1 / kCell; ++cy) {
+            const int ya = std::max(py0, cy * kCell), yb = std::min(py1, cy * kCell + kCell - 1);
+            // The x the quad reaches over the band's sample lines, from
+            // its runs there (even those holding no sample) and its corners.
+            double left = INFINITY, right = -INFINITY, xa, xb;
+            for (int y : {ya, yb})
+                if (sides.Extent(y, xa, xb))
+                    left = std::min(left, xa), right = std::max(right, xb);
+            for (const TWinPoint& v : grown)
+                if (v.Y >= ya + 0.5 && v.Y <= yb + 0.5)
+                    left = std::min(left, v.X), right = std::max(right, v.X);
+            int lo, hi;
+            SampleRange(left, right, Width_, lo, hi);
+            for (int cx = lo / kCell; lo <= hi && cx <= hi / kCell; ++cx) {
+                const int a = std::max(lo, cx * kCell) - cx * kCell, b = std::min(hi, cx * kCell + kCell - 1) - cx * kCell;
+                uint64_t need = 0;
+                for (int r = ya - cy * kCell; r <= yb - cy * kCell; ++r)
+                    need |= RowBits(r, a, b);
+                const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+                if ((Usable(cell, limit) & need) != need)
+                    return false;
+            }
+        }
+        return true;
+    }
     return WalkCells(sides, Width_, Height_, kCell, [&](int cx, int cy, uint64_t need) {
         const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
         return (Usable(cell, limit) & need) == need;

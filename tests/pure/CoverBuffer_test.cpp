@@ -25,11 +25,12 @@ struct TOccluder {
 };
 
 // A random convex quad: a parallelogram, or a trapezoid from a perspective.
-void RandomQuad(std::mt19937_64& g, int w, int h, double size, TWinPoint (&p)[4])
+// A thin one is under a pixel across and long.
+void RandomQuad(std::mt19937_64& g, int w, int h, double size, TWinPoint (&p)[4], bool thin = false)
 {
     std::uniform_real_distribution<double> u(0, 1);
     const double cx = u(g) * w, cy = u(g) * h;
-    const double a = u(g) * 2 * M_PI, s1 = size * (0.05 + u(g)), s2 = size * (0.05 + u(g));
+    const double a = u(g) * 2 * M_PI, s1 = size * (0.05 + u(g)), s2 = thin ? 0.1 + 0.3 * u(g) : size * (0.05 + u(g));
     const double shear = u(g) - 0.5, taper = 0.3 + 0.7 * u(g);
     const double ux = std::cos(a), uy = std::sin(a), vx = -uy + shear * ux, vy = ux + shear * uy;
     const double z0 = 0.2 + 0.7 * u(g), zx = (u(g) - 0.5) * 1e-3, zy = (u(g) - 0.5) * 1e-3;
@@ -80,7 +81,9 @@ TEST(CoverBuffer, ACandidateCalledHiddenIsHiddenAtEverySampleByBruteForce)
         buffer.Build(kErosion, kWiden);
         for (int c = 0; c < 300; ++c) {
             TWinPoint q[4];
-            RandomQuad(g, w, h, 6, q);
+            // Small candidates, tall ones (walked a row of cells at a
+            // time) and long slivers under a pixel across.
+            RandomQuad(g, w, h, c % 3 == 2 ? 6 : 30, q, c % 3 == 1);
             const double nearest = std::min({q[0].Z, q[1].Z, q[2].Z, q[3].Z});
             if (!buffer.HiddenQuad(q, kGrow, nearest, kGap))
                 continue;
