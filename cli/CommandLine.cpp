@@ -145,9 +145,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         {"hide", "Hide scene groups, comma-separated, any of: buildings, grass, road, kiosk.", "groups"},
         {"smooth", "Polygon and line smoothing on, as the menu item (F6) does."},
         {"literal",
-         "Draw every tile as written, leaving out none (neither those outside the view nor those hidden "
-         "behind a building's own walls): the same picture, drawn more slowly. In the window, with "
-         "--snapshot or with --benchmark."},
+         "Draw every tile as written, leaving out none (neither those outside the view nor those behind "
+         "something nearer): the same picture, drawn more slowly. In the window, with --snapshot or with "
+         "--benchmark."},
         {"benchmark", "Fly the camera along its path in the full-screen window and print the frame times."},
         {"offscreen", "With --benchmark: fly on the headless context, without any display."},
         {"benchmark-json", "With --benchmark: also write the figures to <file> as JSON.", "file"},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The building model as data, shared by DrawBuilding and the tests that
-// check the model's closed solids against its faces.
+// The building model as data, shared by DrawBuilding, its occluders and the
+// tests.
 //
 // Model coordinates: y up, the front toward +Z; the placement table of
 // Groups.h puts the seventeen copies in the scene.

@@ -6,37 +6,50 @@
 // cannot produce any pixel of the final picture, because
 //  (a) its conservative footprint holds no sample position: the box of its
 //      projected corners, widened by kSnapAxis pixels on each side, contains
-//      no pixel centre of the viewport;
+//      no pixel centre of the viewport (a snapped triangle covers only
+//      samples inside it);
 //  (b) it lies outside the view volume: all its corners clearly outside one
 //      clip plane (TileVisibility.h); or
-//  (c) at every sample position of that footprint something that the
-//      literal frame draws is certainly nearer: the cover buffer
-//      (CoverBuffer.h) built at the start of the frame from the large faces
-//      of the groups that are shown marks the sample, nearer than the
-//      candidate's nearest corner by more than kCoverDepthGap.
+//  (c) at every sample position of its footprint (its projected quad grown
+//      by the snapping's reach) something that the literal frame draws is
+//      certainly nearer: the cover buffer (CoverBuffer.h), built at the
+//      start of the frame from the faces of the groups that are shown,
+//      marks the sample nearer than the candidate's nearest corner less its
+//      plane's change over the snapping's reach, by more than kCoverDepthGap.
+//      A GLU object goes by (a) and (b) only: its triangles' planes are not
+//      known here.
 // Why the picture stays the same, colour and depth, to the bit: with the
 // depth test GL_LESS and no blending, a sample shows the first fragment of
 // least depth that the literal frame draws there. A fragment that is
 // strictly farther than some other fragment of the literal frame at the same
 // sample is never that one, and the one that is has no strictly nearer
-// fragment, so it is never left out itself. Each thing drawn is drawn with
-// the very vertices, normal, colour and order it has in the literal frame
-// (a skipped GLU object leaves the current normal as it would have left it).
+// fragment, so it is never left out itself. So what is left out may itself
+// have been an occluder. Each thing drawn is drawn with the very vertices,
+// normal, colour and order it has in the literal frame (a skipped GLU object
+// leaves the current normal as it would have left it).
 //
-// Why (c) is certain. An occluder is a face drawn in the literal frame as one
-// grid of tiles whose neighbours share their corners bit for bit (the tiling
-// primitive's exact sums, ExactGrid), restricted to a sub-grid of tiles that
-// lie clearly inside the clip volume (so none is clipped, and the tiles form
-// a mesh without cracks), and whose tiles span at least kLeastOccluderTile
-// pixels on screen (snapping cannot fold one over). Such a mesh covers every
-// sample farther than the snapping's reach from its outline: the cover
-// buffer marks only samples kCoverErosion inside it. A vertex moved by at
-// most kSnapAxis per axis moves the depth a triangle gives at a covered
-// sample by at most its plane's change over that distance (the sample's
-// barycentric weights are not negative), so the occluder's greatest depth
-// over the samples widened by kSnapAxis bounds it; a candidate's fragment
-// at any sample is a convex combination of its corners' depths, so never
-// nearer than its nearest corner. The gap covers single-precision transform
+// Why (c) is certain. An occluder is a rectangle of tiles of one face drawn
+// in the literal frame whose neighbours share their corners bit for bit
+// (the tiling primitive's exact sums, ExactGrid), each tile clearly inside
+// the clip volume (so none is clipped, and together they form a mesh
+// without cracks) and at least kLeastOccluderTile pixels across (snapping
+// cannot fold one over). Such a mesh covers every sample farther than the
+// snapping's reach from its outline, so a rectangle's sides are eroded by
+// kCoverErosion, except a side that usable tiles of the same face continue:
+// no crack can open there. A tile that GL clips only at the sides of the
+// view (between the near and far planes) occludes alone, eroded all round:
+// its new corners on the view's sides are worked out anew and may part from
+// its neighbours'. Faces drawn under different matrices meet at seams where
+// cracks may open, so every rectangle's sides on a face's outline are
+// eroded. A vertex moved by at most kSnapAxis per axis moves the depth a
+// triangle gives at a covered sample by at most its plane's change over
+// that distance (the sample's barycentric weights are not negative), so
+// the occluder's greatest depth over the samples widened by kSnapAxis bounds
+// it. A candidate's fragment at a sample its snapped triangle covers is its
+// plane's depth within the snapping's reach of it, so never nearer than its
+// nearest corner less the plane's change over that reach; a sliver (thinner
+// than kLeastCandidateAltitude) has a plane too ill-conditioned for that and
+// is never judged covered. The gap covers single-precision transform
 // rounding and the depth buffer's own (256 steps of 24 bits).
 //
 // The premises, and where each is made sure of (Begin, MayLeaveOutUnseen):

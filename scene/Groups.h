@@ -38,9 +38,7 @@ struct TBuildingPlacement {
     float X, Y, Z, RotX, RotY, RotZ, R, G, B;
 };
 void DrawBuilding(const TBuildingPlacement& Place);
-// Every row of the placement table, leaving out besides each building's
-// hidden faces the tiles that lie behind another building (Occlusion.h).
-// The picture is that of DrawBuilding for each row in turn.
+// DrawBuilding for every row of the placement table, in its order.
 void DrawBuildings();
 inline constexpr int kBuildingCount = 17;
 extern const TBuildingPlacement BuildingPlacements[kBuildingCount];

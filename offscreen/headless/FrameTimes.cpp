@@ -146,8 +146,8 @@ std::string FormatReportTable(const TBenchmarkReport& report)
         out += "tiles left out: none, every tile drawn (--literal)\n";
     else
         out += "tiles left out per frame: " + Fixed(report.OutsideTilesPerFrame, 0) + " outside the view, " +
-               Fixed(report.HiddenTilesPerFrame, 0) + " hidden, " + Fixed(report.OccludedTilesPerFrame, 0) +
-               " of them behind other buildings (--literal draws them all)\n";
+               Fixed(report.HiddenTilesPerFrame, 0) + " unable to reach a pixel, " +
+               Fixed(report.OccludedTilesPerFrame, 0) + " of them behind something nearer (--literal draws them all)\n";
     out += "GL renderer: " + report.Renderer + "\n";
     out += "GL version: " + report.Version + "\n";
     out += "size: " + std::to_string(report.Width) + "x" + std::to_string(report.Height) + "\n";

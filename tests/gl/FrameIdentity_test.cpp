@@ -356,7 +356,7 @@ TViewsHiding CheckWholeFrames(int cases, uint64_t firstSeed, const std::function
         ++failures;
         const bool stable = ComparePictures(RenderPicture(width, height, cam, false, 777), literal).Pixels == 0;
         ADD_FAILURE() << Name(v, seed) << " at " << width << "x" << height << ": " << out.Hidden
-                      << " hidden tiles left out, " << out.Occluded << " of them behind another building; "
+                      << " tiles left out unseen, " << out.Occluded << " of them covered; "
                       << Describe(skipping, literal, d)
                       << (stable ? "" : " (the literal frame itself differs between renderings here)");
     }
@@ -459,7 +459,7 @@ TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitWithABuildingBet
 {
     constexpr int kOcclusionCases = 300;
     const TViewsHiding hiding = CheckWholeFrames(kOcclusionCases, 20261217500, MakeOcclusionView);
-    EXPECT_GT(hiding.Occluded, kOcclusionCases / 4) << "the views must leave out tiles behind other buildings";
+    EXPECT_GT(hiding.Occluded, kOcclusionCases / 4) << "the views must leave out tiles behind something nearer";
 }
 
 // The view's one model under the frame's matrices and lights.
@@ -575,10 +575,10 @@ TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitAlongThe
         const TPicture skipping = RenderPicture(kFullW, kFullH, v.Camera, true, 0, &out);
         occluded += out.Occluded;
         const TPictureDifference d = ComparePictures(skipping, literal);
-        EXPECT_EQ(d.Pixels, 0) << out.Hidden << " hidden tiles left out, " << out.Occluded
-                               << " of them behind another building; " << Describe(skipping, literal, d);
+        EXPECT_EQ(d.Pixels, 0) << out.Hidden << " tiles left out unseen, " << out.Occluded
+                               << " of them covered; " << Describe(skipping, literal, d);
     }
-    EXPECT_GT(occluded, 0) << "the path's views must leave out tiles behind other buildings";
+    EXPECT_GT(occluded, 0) << "the path's views must leave out tiles behind something nearer";
 }
 
 TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitWithABuildingBetweenTheEyeAndAnother)
@@ -586,7 +586,7 @@ TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitWithABui
     constexpr int kOcclusionCases = 24;
     const TViewsHiding hiding =
         CheckWholeFrames(kOcclusionCases, 20261217900, MakeOcclusionView, kFullW, kFullH);
-    EXPECT_GT(hiding.Occluded, kOcclusionCases / 4) << "the views must leave out tiles behind other buildings";
+    EXPECT_GT(hiding.Occluded, kOcclusionCases / 4) << "the views must leave out tiles behind something nearer";
 }
 
 }  // namespace

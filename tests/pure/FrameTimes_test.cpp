@@ -85,7 +85,7 @@ TEST(FrameTimesTest, TableAndJsonSayWhatTheFramesLeftOut)
         const char* json;
     } cases[] = {
         {false, 1234.4, 5678.6, 901.5,
-         "tiles left out per frame: 1234 outside the view, 5679 hidden, 902 of them behind other buildings "
+         "tiles left out per frame: 1234 outside the view, 5679 unable to reach a pixel, 902 of them behind something nearer "
          "(--literal draws them all)\n",
          "\"literal\": false,\n  \"outside_tiles_per_frame\": 1234.4,\n  \"hidden_tiles_per_frame\": 5678.6,\n"
          "  \"occluded_tiles_per_frame\": 901.5,"},
