@@ -8,10 +8,6 @@
 // close to a plane is simply drawn.
 #include "scene/TileVisibility.h"
 
-#include "scene/FramePlan.h"
-
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,18 +19,6 @@ namespace {
 constexpr double kRelativeMargin = 1e-5;
 
 }  // namespace
-
-void ReadClipMatrix(double (&m)[16])
-{
-    CurrentClip(m);
-}
-
-void TClipVolume::LoadFromGL()
-{
-    double m[16];
-    ReadClipMatrix(m);
-    LoadMatrix(m);
-}
 
 void TClipVolume::LoadMatrix(const double m[16])
 {

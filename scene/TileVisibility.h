@@ -25,16 +25,10 @@ struct TPoint3 {
 // plane (some point sits on a plane within the margin).
 enum class TClipClass { Inside, Outside, Crossing, Marginal };
 
-// The current projection times the current model-view matrix, read from
-// GL, column-major as GL stores it.
-void ReadClipMatrix(double (&m)[16]);
-
 class TClipVolume {
 public:
-    // Reads the current projection and model-view matrices from GL.
-    void LoadFromGL();
-    // For tests: the planes of one combined (projection x model-view)
-    // matrix, column-major as GL stores it.
+    // The planes of one combined (projection x model-view) matrix,
+    // column-major as GL stores it (FramePlan.h keeps the frame's).
     void LoadMatrix(const double m[16]);
 
     // Inside or Outside for an axis-aligned box when it is wholly so,
