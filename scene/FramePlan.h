@@ -77,7 +77,7 @@
 #include <vector>
 
 #include "scene/CoverBuffer.h"
-#include "scene/Primitives.h"
+#include "scene/FaceGrid.h"
 #include "scene/TileVisibility.h"
 
 // A 4 x 4 matrix, column-major as GL stores it, in double precision.

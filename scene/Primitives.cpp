@@ -461,14 +461,6 @@ int64_t RoundHalfEven(float v)
 
 }  // namespace
 
-bool ExactGrid(const TFaceGrid& g)
-{
-    const double s = g.Size;
-    const double scaled = s * 256;
-    return s > 0 && scaled == std::floor(scaled) && g.Rows >= 0 && g.PerRow >= 0 &&
-           (double(g.Rows) + double(g.PerRow) + 2) * s < 16384;
-}
-
 void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
 {
     PushM();
@@ -494,19 +486,6 @@ void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize)
         }
     }
     PopM();
-}
-
-bool FaceAxesOf(int32_t face, TFaceAxes& out)
-{
-    switch (face) {
-    case fcBottom: out = {1, 2, 0, -1.0f, false}; return true;
-    case fcTop:    out = {1, 2, 0, 1.0f, false};  return true;
-    case fcFront:  out = {2, 0, 1, 1.0f, true};   return true;
-    case fcBack:   out = {2, 0, 1, -1.0f, true};  return true;
-    case fcLeft:   out = {0, 2, 1, -1.0f, true};  return true;
-    case fcRight:  out = {0, 2, 1, 1.0f, true};   return true;
-    default:       return false;
-    }
 }
 
 void DrawFloorGrid(float TileSize, float Rows, float PerRow)
