@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The conservative occlusion buffer; see CoverBuffer.h.
 //
-// An occluder is marked one pixel row at a time: along the row's sample
-// line each of the four edges, moved inwards by the erosion, bounds the
-// samples inside to one side, so the samples inside form one run. Its
-// depth is affine over the window (a planar face), so its greatest value
-// over a rectangle lies at a corner of it.
+// A quad is walked one pixel row at a time: along the row's sample line
+// each of its four sides, moved by its distance, bounds the samples inside
+// to one side, so the samples inside form one run. An occluder's depth is
+// affine over the window (a planar face), so its greatest value over a
+// rectangle lies at a corner of it.
 #include "scene/CoverBuffer.h"
 
 #include <algorithm>
@@ -39,6 +39,7 @@ void SampleRange(double lo, double hi, int count, int& first, int& last)
 // inwards by its own distance (outwards when negative).
 struct TSides {
     double A[4], B[4], C[4], Bound[4];
+    double InvA[4];  // 1 / A, or 0
     double Ylo, Yhi;
 
     // False when the quad has no area or is not convex.
@@ -101,7 +102,6 @@ struct TSides {
         else
             s0 = 1, s1 = 0;
     }
-    double InvA[4];
 
     // Where side k - 1 and side k meet, as moved; false when they are
     // nearly parallel.
@@ -116,7 +116,6 @@ struct TSides {
         out = {(rj * B[k] - rk * B[j]) / det, (A[j] * rk - A[k] * rj) / det, 0};
         return std::isfinite(out.X) && std::isfinite(out.Y);
     }
-
 };
 
 // Calls f(cx, cy, mask) for every cell holding samples inside the sides,

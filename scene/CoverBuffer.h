@@ -9,9 +9,9 @@
 // The window is cut into cells of 8 x 8 pixels. A cell holds two layers,
 // each a mask of its 64 samples and a depth: every sample whose bit is set
 // is covered by an occluder whose depth at that sample is at most the
-// layer's depth. An
-// occluder marks a sample only when the sample lies farther than
-// `erosion` pixels inside its outline, and its depth over a cell is the
+// layer's depth. An occluder marks a sample only when the sample lies
+// farther than `erosion` pixels inside its eroded sides, and its depth over
+// a cell is the
 // greatest its plane takes over the cell's samples widened by `widen`
 // pixels on each side (so a sample whose triangle's corners moved by up to
 // that much still finds it no farther). Cells combine occluders so that both
@@ -20,8 +20,8 @@
 // farther than the first layer joins it, and a farther one joins the second
 // layer under the farther of the two depths.
 //
-// A candidate is hidden when every sample of its footprint (a box of sample
-// positions) is marked in its cell and the cell's depth is below the
+// A candidate is hidden when every sample of its footprint (its quad grown
+// by `grow`) is marked in a layer of its cell whose depth is below the
 // candidate's nearest depth by more than `gap`.
 #pragma once
 
@@ -31,12 +31,6 @@
 struct TWinPoint {
     double X, Y, Z;
 };
-
-// The window depth over the plane of four projected corners: z = zx x +
-// zy y + z0, from the three corners that span the largest triangle; `off`
-// is how far the fourth lies from that plane. False when the quad is seen
-// edge-on.
-bool DepthPlane(const TWinPoint (&w)[4], double& zx, double& zy, double& z0, double& off);
 
 // The window depth over the plane of four projected corners: z = zx x +
 // zy y + z0, from the three corners that span the largest triangle; `off`
@@ -59,20 +53,15 @@ public:
     // Marks the queued occluders, nearest first, and empties the queue.
     void Build(double erosion, double widen);
 
-    // True when every sample position with x in [x0, x1] and y in [y0, y1]
-    // (pixel coordinates; a sample of pixel i lies at i + 0.5) that lies in
-    // the window is covered nearer than zNear - gap. An empty box is hidden.
-    bool Hidden(double x0, double y0, double x1, double y1, double zNear, double gap) const;
-
-    // The same for the samples within `grow` pixels of a convex quad (false
-    // when its sides cannot be told).
+    // True when every sample position of the window (a sample of pixel i
+    // lies at i + 0.5) within `grow` pixels of a convex quad, either
+    // winding, is covered nearer than zNear - gap; false when the quad has
+    // no area to tell its sides by.
     bool HiddenQuad(const TWinPoint (&corner)[4], double grow, double zNear, double gap) const;
 
     // True when the box holds no sample position of the window.
     bool NoSample(double x0, double y0, double x1, double y1) const;
 
-    int Width() const { return Width_; }
-    int Height() const { return Height_; }
     bool Empty() const { return Marked_ == 0; }
 
 private:

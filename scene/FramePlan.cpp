@@ -7,9 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 
 namespace {
 
@@ -79,9 +76,7 @@ double TileAltitude(const TMatrix& clip, const TFaceGrid& g, const TFaceAxes& ax
     if (!ToWindow(clip, GridPoint(g, ax, i, j), w, h, a) || !ToWindow(clip, GridPoint(g, ax, i + 1, j), w, h, b) ||
         !ToWindow(clip, GridPoint(g, ax, i, j + 1), w, h, c))
         return -1;
-    const double ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - a.X, vy = c.Y - a.Y;
-    const double longer = std::sqrt(std::max(ux * ux + uy * uy, vx * vx + vy * vy));
-    return longer > 0 ? std::fabs(ux * vy - uy * vx) / longer : -1;
+    return Altitude(a, b, c);
 }
 
 // The least altitude of a quad's two triangles (0, 1, 2) and (0, 2, 3), in
@@ -399,22 +394,13 @@ TSeen TFramePlan::Box(const double (&lo)[3], const double (&hi)[3]) const
     return Footprint(clip, c, 8);
 }
 
-void CurrentClip(double (&m)[16])
+TMatrix CurrentClip()
 {
     const TFramePlan& plan = FramePlan();
-    if (plan.Live()) {
-        const TMatrix c = plan.Clip();
-        std::copy(std::begin(c.M), std::end(c.M), m);
-        return;
-    }
-    double projection[16], modelView[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += projection[k * 4 + row] * modelView[col * 4 + k];
-            m[col * 4 + row] = sum;
-        }
+    if (plan.Live())
+        return plan.Clip();
+    TMatrix projection, modelView;
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.M);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView.M);
+    return projection * modelView;
 }

@@ -137,7 +137,6 @@ public:
     TSeen Quad(const TMatrix& clip, const TPoint3 (&corner)[4]) const;
     // A box in the current model-view coordinates, under the current matrix.
     TSeen Box(const double (&lo)[3], const double (&hi)[3]) const;
-    const TCoverBuffer& Cover() const { return Cover_; }
 
 private:
     TSeen Footprint(const TMatrix& clip, const TPoint3* corner, int n) const;
@@ -194,4 +193,4 @@ private:
 
 // The current projection times model-view matrix: from the record in a
 // frame, else read from GL.
-void CurrentClip(double (&m)[16]);
+TMatrix CurrentClip();

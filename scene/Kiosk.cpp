@@ -47,6 +47,12 @@ constexpr TKioskFace kRoofFaces[] = {
     {7, 1, fcRight, 2, {{-0.5f, 0, 0.5f}, {8, 5, 0}}},
 };
 
+// Frame K from the base matrix, and frame R from K: moved, then tilted
+// about Z (degrees).
+constexpr float kBoxFrame[3] = {-20, 0.5f, -50};
+constexpr float kRoofFrame[3] = {-1, -1, -1};
+constexpr float kRoofTilt = 10;
+
 // A face's grid in the frame it is drawn from: its translations add up to the call's.
 TFaceGrid GridOf(const TKioskFace& f)
 {
@@ -72,12 +78,12 @@ void DrawKioskFace(const TKioskFace& f)
 void AddKioskOccluders(const TMatrix& base)
 {
     TMatrix box = base;
-    box.Translate(-20, 0.5, -50);
+    box.Translate(kBoxFrame[0], kBoxFrame[1], kBoxFrame[2]);
     for (const TKioskFace& f : kBoxFaces)
         FramePlan().AddFaceOccluder(box, GridOf(f));
     TMatrix roof = box;
-    roof.Translate(-1, -1, -1);
-    roof.Rotate(10, 0, 0, 1);
+    roof.Translate(kRoofFrame[0], kRoofFrame[1], kRoofFrame[2]);
+    roof.Rotate(kRoofTilt, 0, 0, 1);
     for (const TKioskFace& f : kRoofFaces)
         FramePlan().AddFaceOccluder(roof, GridOf(f));
 }
@@ -88,14 +94,14 @@ void DrawKiosk()
     const TGroupPlan plan(AddKioskOccluders);
     PushM();
         glColor3f(0.3f, 0.3f, 0.6f);
-        TranslateM(-20, 0.5f, -50);
+        TranslateM(kBoxFrame[0], kBoxFrame[1], kBoxFrame[2]);
         PushM();
             DrawTiledFace(kBoxFaces[0].Rows, kBoxFaces[0].PerRow, kBoxFaces[0].Face, 1);
             for (size_t i = 1; i < std::size(kBoxFaces); ++i)
                 DrawKioskFace(kBoxFaces[i]);
             PushM();
-                TranslateM(-1, -1, -1);
-                RotateM(10, 0, 0, 1);
+                TranslateM(kRoofFrame[0], kRoofFrame[1], kRoofFrame[2]);
+                RotateM(kRoofTilt, 0, 0, 1);
                 for (const TKioskFace& f : kRoofFaces)
                     DrawKioskFace(f);
             PopM();

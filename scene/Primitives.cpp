@@ -201,23 +201,22 @@ public:
         // While a display list is compiled the matrix calls are recorded, not
         // applied, so the current matrices say nothing about the tiles: the
         // list gets every tile, in one run.
+        // In a frame its plan read that once; elsewhere GL is asked.
         const TFramePlan& plan = FramePlan();
-        GLint list = 0, mode = 0;
-        if (plan.Live()) {
-            list = plan.Compiling() ? 1 : 0;
-            mode = plan.Rendering() ? GL_RENDER : GL_FEEDBACK;
-        } else {
+        bool compiling = plan.Compiling(), rendering = plan.Rendering();
+        if (!plan.Live()) {
+            GLint list = 0, mode = 0;
             glGetIntegerv(GL_LIST_INDEX, &list);
             glGetIntegerv(GL_RENDER_MODE, &mode);
+            compiling = list != 0;
+            rendering = mode == GL_RENDER;
         }
-        Active_ = rows > 0 && perRow > 0 && list == 0;
-        Spelt_ = mode == GL_RENDER;
+        Active_ = rows > 0 && perRow > 0 && !compiling;
+        Spelt_ = rendering;
         if (!Active_)
             return;
-        double clip[16];
-        CurrentClip(clip);
-        std::copy(std::begin(clip), std::end(clip), Clip_.M);
-        Volume_.LoadMatrix(clip);
+        Clip_ = CurrentClip();
+        Volume_.LoadMatrix(Clip_.M);
         Unseen_ = plan.MayLeaveOutUnseen();
         for (int i = 0; i < 3; ++i) {
             ShapeLo_[i] = ShapeHi_[i] = tile.Corner[0][i];

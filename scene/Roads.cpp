@@ -64,18 +64,22 @@ void DrawGroup(const TGroup& g)
 // Road along X (X -99..101, Z -81..-61), then road along Z (X -14..6,
 // Z -81..119) overlapping it in the junction. DrawFloorGrid leaves the matrix
 // moved, hence the brackets.
+struct TRoadSurface {
+    float X, Z;
+    int32_t Rows, PerRow;
+};
+constexpr TRoadSurface kRoadSurfaces[] = {{-100, -80, 10, 100}, {-15, -80, 100, 10}};
+constexpr float kRoadTile = 2;
+
 void DrawRoadSurfaces()
 {
-    SetColour(kRoadSurface);
-    PushM();
-        TranslateM(-100, 0, -80);
-        DrawFloorGrid(2, 10, 100);
-    PopM();
-    SetColour(kRoadSurface);
-    PushM();
-        TranslateM(-15, 0, -80);
-        DrawFloorGrid(2, 100, 10);
-    PopM();
+    for (const TRoadSurface& r : kRoadSurfaces) {
+        SetColour(kRoadSurface);
+        PushM();
+            TranslateM(r.X, 0, r.Z);
+            DrawFloorGrid(kRoadTile, static_cast<float>(r.Rows), static_cast<float>(r.PerRow));
+        PopM();
+    }
 }
 
 // A dashed centre line: one tiled dash, then a step to the next, Count times.
@@ -150,10 +154,14 @@ constexpr TElement kKerbAlongZ[] = {
 
 // A sidewalk along the road along Z, from its -X kerb: 90 rows of five 2 x 2
 // slabs between two kerb faces 10 apart.
+// Where the sidewalks along the road along Z start: their -X kerbs' x, and z.
+constexpr float kSidewalksAlongZ[] = {6, -24};
+constexpr float kSidewalkAlongZStart = -60.75f;
+
 void DrawSidewalkAlongZ(float x)
 {
     PushM();
-        TranslateM(x, 0, -60.75f);
+        TranslateM(x, 0, kSidewalkAlongZStart);
         DrawElement(kKerbAlongZ[0]);
         PushM();
             TranslateM(0, 0.5f, 0.75f);
@@ -176,14 +184,10 @@ void AddRoadOccluders(const TMatrix& base)
 {
     // The road surfaces: DrawFloorGrid's tile c of row r spans x from
     // (c + 1/2) s to (c + 3/2) s and z from (r - 1/2) s to (r + 1/2) s.
-    const struct {
-        float X, Z;
-        int32_t Rows, PerRow;
-    } surfaces[] = {{-100, -80, 10, 100}, {-15, -80, 100, 10}};
-    for (const auto& r : surfaces) {
+    for (const TRoadSurface& r : kRoadSurfaces) {
         TMatrix m = base;
         m.Translate(r.X, 0, r.Z);
-        FramePlan().AddFaceOccluder(m, {fcTop, r.Rows, r.PerRow, 2, {1, 0, 0}});
+        FramePlan().AddFaceOccluder(m, {fcTop, r.Rows, r.PerRow, kRoadTile, {kRoadTile / 2, 0, 0}});
     }
     auto element = [](TMatrix m, const TElement& e) {
         m.Translate(e.X, e.Y, e.Z);
@@ -195,9 +199,9 @@ void AddRoadOccluders(const TMatrix& base)
         for (const TElement& e : g.Elements)
             element(m, e);
     }
-    for (float x : {6.0f, -24.0f}) {
+    for (float x : kSidewalksAlongZ) {
         TMatrix m = base;
-        m.Translate(x, 0, -60.75f);
+        m.Translate(x, 0, kSidewalkAlongZStart);
         element(m, kKerbAlongZ[0]);
         element(m, kKerbAlongZ[1]);
     }
@@ -216,6 +220,6 @@ void DrawRoads()
     PopM();
     for (const TGroup& g : kSidewalksAlongX)
         DrawGroup(g);
-    DrawSidewalkAlongZ(6);
-    DrawSidewalkAlongZ(-24);
+    for (float x : kSidewalksAlongZ)
+        DrawSidewalkAlongZ(x);
 }
