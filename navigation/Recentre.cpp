@@ -16,56 +16,20 @@ TPoint ClientOf(TPoint screen)
     return {screen.X - RecentreState.ClientOrigin.X, screen.Y - RecentreState.ClientOrigin.Y};
 }
 
-// The look rule measures the next counted event from here.
-void SetLookReference(TPoint screen)
+// The look rule measures the next counted travel from here.
+void SetLookReference(TPoint client)
 {
-    const TPoint client = ClientOf(screen);
     std::lock_guard lock(NavLock);
     LookState.LastMouseX = static_cast<float>(client.X);
     LookState.LastMouseY = static_cast<float>(client.Y);
 }
 
-void PushWarp(uint32_t seq, TPoint target)
+// Travel for the look rule: from where the pointer stood, by (dx, dy).
+TTravelOut Travel(int dx, int dy)
 {
-    TRecentreState& r = RecentreState;
-    r.Pending[r.PendingCount++] = {seq, target};
-}
-
-// Warps the server had made before it made this event: the last of them is
-// where the pointer stood before the event's own travel. True when there
-// was one (the reference moved to its target).
-bool ApplyWarpsBefore(uint32_t seq)
-{
-    TRecentreState& r = RecentreState;
-    int done = 0;
-    while (done < r.PendingCount && SeqAtOrAfter(seq, r.Pending[done].Seq)) {
-        r.BeforeWarp = r.Ref;
-        r.HaveBeforeWarp = r.HaveRef;
-        r.HeldBeforeWarp = HoldsPointer(r);
-        r.LastWarpSeq = r.Pending[done].Seq;
-        r.Ref = r.Pending[done].Target;
-        r.HaveRef = true;
-        ++done;
-    }
-    for (int i = done; i < r.PendingCount; ++i)
-        r.Pending[i - done] = r.Pending[i];
-    r.PendingCount -= done;
-    return done > 0;
-}
-
-// Whether a device's raw step, as it moved the pointer, leads from one
-// position to where the event names the pointer (within the pixel that a
-// fraction of a step may leave over). An axis the report leaves out did not
-// move.
-bool StepLeads(const TRawMotion& raw, TPoint from, TPoint to)
-{
-    const int moved[2] = {to.X - from.X, to.Y - from.Y};
-    for (int axis = 0; axis < 2; ++axis) {
-        const double step = raw.Transformed.Has[axis] ? raw.Transformed.Value[axis] : 0.0;
-        if (std::abs(moved[axis] - step) >= 1.0)
-            return false;
-    }
-    return true;
+    const TPoint from = ClientOf(RecentreState.Ref);
+    SetLookReference(from);
+    return TPoint{from.X + dx, from.Y + dy};
 }
 
 bool AxisEqual(double a, double b)
@@ -92,42 +56,86 @@ TSourceDevice& SourceOf(uint16_t id)
     return s;
 }
 
-// A device moved the pointer where no window of ours saw it: where a hand
-// that such a device follows now stands is no longer known.
-void ForgetUnseenMove()
+// The waiting report's step, in whole pixels, the fractions carried on.
+TTravelOut CountStep()
 {
     TRecentreState& r = RecentreState;
-    if (r.HaveRaw && !r.LastRawSeen)
-        SourceOf(r.LastRaw.Source).HaveHand = false;
-    r.HaveRaw = false;
+    int moved[2] = {0, 0};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!r.LastRaw.Transformed.Has[axis])
+            continue;
+        const double total = r.Carry[axis] + r.LastRaw.Transformed.Value[axis];
+        const double whole = std::floor(total);
+        r.Carry[axis] = total - whole;
+        moved[axis] = static_cast<int>(whole);
+    }
+    return Travel(moved[0], moved[1]);
 }
 
-// How the event's source moved the pointer: by a device, when the device's
-// raw report came just before it (same source, sequence and time); a motion
-// tells the kind from the report and keeps it for the source, a crossing
-// made by the same move takes the kind the source last showed. Without a
-// report it is a warp, ours or another client's.
-TMoveKind KindOfMove(const TPointerEvent& e, bool& byDevice)
+// Whether the waiting report's move began at the screen's origin, as far as
+// the events of ours show.
+bool FromOrigin()
+{
+    const TRecentreState& r = RecentreState;
+    return r.RawHaveFrom && r.RawFrom == TPoint{0, 0};
+}
+
+// Settles the waiting report's move, which put the pointer at to: a step
+// counts its report, a hand followed by position the distance from where
+// the device last put the pointer, and a move of a kind not known the
+// pointer's travel. Counted when the window held the pointer as the report
+// came.
+TTravelOut SettleMove(TMoveKind kind, TPoint to)
 {
     TRecentreState& r = RecentreState;
-    byDevice =
-        r.HaveRaw && r.LastRaw.Source == e.Source && r.LastRaw.Seq == e.Seq && r.LastRaw.Time == e.Time;
-    if (!byDevice) {
-        ForgetUnseenMove();
-        return TMoveKind::Unknown;
-    }
-    r.LastRawSeen = true;
-    TSourceDevice& source = SourceOf(e.Source);
-    if (e.Kind != TPointerEventKind::Motion)
-        return source.Kind;
     r.HaveRaw = false;
+    TSourceDevice& source = SourceOf(r.LastRaw.Source);
     // A step from the screen's origin lands where the step says: the one
-    // place where the two kinds look alike. Taken as a step, as from where
-    // the pointer stood, without changing what the source is known as.
-    if (r.HaveRef && r.Ref == TPoint{0, 0})
-        return TMoveKind::Step;
-    source.Kind = ReportsPosition(r.LastRaw, e.Valuators) ? TMoveKind::Position : TMoveKind::Step;
-    return source.Kind;
+    // place where the two kinds look alike. A source known to step steps;
+    // any other moves the pointer by what it moved.
+    if (FromOrigin() && kind != TMoveKind::Step)
+        kind = TMoveKind::Unknown;
+    r.LastMoveByPosition = kind == TMoveKind::Position;
+    TTravelOut out;
+    if (r.RawHeld) {
+        if (kind == TMoveKind::Step) {
+            out = CountStep();
+        } else if (kind == TMoveKind::Position && source.HaveHand) {
+            out = Travel(to.X - source.Hand.X, to.Y - source.Hand.Y);
+        } else if (r.RawHaveFrom) {
+            // A source not yet known (a crossing before its first motion),
+            // or one whose hand went unseen.
+            out = Travel(to.X - r.RawFrom.X, to.Y - r.RawFrom.Y);
+        }
+    }
+    source.Hand = to;
+    source.HaveHand = true;
+    return out;
+}
+
+// The waiting report, with no motion of its own after it. After a crossing
+// of its own, the move ended where that put the pointer. Otherwise a step,
+// unless its source follows a hand, whose move then went where no window of
+// ours saw it.
+TTravelOut SettleUnpaired()
+{
+    TRecentreState& r = RecentreState;
+    if (!r.HaveRaw)
+        return std::nullopt;
+    TSourceDevice& source = SourceOf(r.LastRaw.Source);
+    if (r.RawCrossed)
+        return SettleMove(source.Kind, r.RawCrossedTo);
+    r.HaveRaw = false;
+    source.HaveHand = false;
+    if (source.Kind == TMoveKind::Position)
+        return std::nullopt;
+    r.LastMoveByPosition = false;
+    return r.RawHeld ? CountStep() : std::nullopt;
+}
+
+bool Pairs(const TRawMotion& raw, const TPointerEvent& e)
+{
+    return raw.Source == e.Source && raw.Seq == e.Seq && raw.Time == e.Time;
 }
 
 }  // namespace
@@ -146,12 +154,26 @@ bool ReportsPosition(const TRawMotion& raw, const TAxes& valuators)
     return true;
 }
 
-void NoteRawMotion(const TRawMotion& raw)
+TTravelOut NoteRawMotion(const TRawMotion& raw)
 {
-    ForgetUnseenMove();
-    RecentreState.HaveRaw = true;
-    RecentreState.LastRawSeen = false;
-    RecentreState.LastRaw = raw;
+    TRecentreState& r = RecentreState;
+    const TTravelOut before = SettleUnpaired();
+    r.HaveRaw = true;
+    r.LastRaw = raw;
+    r.RawHeld = HoldsPointer(r) && SeqAtOrAfter(raw.Seq, r.StartSeq);
+    r.RawHaveFrom = r.HaveRef;
+    r.RawFrom = r.Ref;
+    r.RawCrossed = false;
+    r.RawAge = 0;
+    return before;
+}
+
+TTravelOut SettleRawMotion()
+{
+    TRecentreState& r = RecentreState;
+    if (!r.HaveRaw || ++r.RawAge < 2)
+        return std::nullopt;
+    return SettleUnpaired();
 }
 
 bool HoldsPointer(const TRecentreState& r)
@@ -174,12 +196,10 @@ void StartPointerHold(TPoint centre, TPoint clientOrigin, const TWarp& warp)
 {
     TRecentreState& r = RecentreState;
     r.ClientOrigin = clientOrigin;
-    if (r.PendingCount == kMaxPendingWarps)
-        return;  // cannot happen before the start; keeps the array in bounds
-    const uint32_t seq = warp(centre);
-    PushWarp(seq, centre);
+    r.StartSeq = warp(centre);
     r.Started = true;
-    r.StartSeq = seq;
+    r.HaveWarped = true;
+    r.WarpedTo = centre;
 }
 
 void RetakePointer()
@@ -190,8 +210,6 @@ void RetakePointer()
 void SetClientOrigin(TPoint clientOrigin)
 {
     RecentreState.ClientOrigin = clientOrigin;
-    if (RecentreState.HaveRef)
-        SetLookReference(RecentreState.Ref);
 }
 
 void NoteFocus(bool focused)
@@ -218,80 +236,42 @@ void HoldPointer(bool windowKeeps, const TRect& client, const TWarp& warp)
 bool RecentreAt(TPoint centre, const TWarp& warp)
 {
     TRecentreState& r = RecentreState;
-    if (!r.Started || r.PendingCount == kMaxPendingWarps)
+    if (!r.Started)
         return false;
-    // Where the pointer stands once every warp made so far has been processed,
-    // the hand apart: if that is the centre, there is nothing to do.
-    const bool known = r.PendingCount > 0 || r.HaveRef;
-    const TPoint last = r.PendingCount > 0 ? r.Pending[r.PendingCount - 1].Target : r.Ref;
-    if (known && last == centre)
+    // Only to spare the server needless warps: where a warp lands matters
+    // to nothing else.
+    const bool there = r.HaveWarped ? r.WarpedTo == centre : r.HaveRef && r.Ref == centre;
+    if (there)
         return false;
-    PushWarp(warp(centre), centre);
+    warp(centre);
+    r.HaveWarped = true;
+    r.WarpedTo = centre;
     return true;
 }
 
-std::optional<TPoint> NotePointerEvent(const TPointerEvent& e)
+TTravelOut NotePointerEvent(const TPointerEvent& e)
 {
     TRecentreState& r = RecentreState;
-    const bool warped = ApplyWarpsBefore(e.Seq);
-    bool byDevice = false;
-    const TMoveKind kind = KindOfMove(e, byDevice);
-    TPoint before = r.Ref;
-    bool fromHand = false;
-    if (byDevice) {
-        // Moved by a device: where it put the pointer is where its hand is,
-        // if it is one that follows the hand (a crossing may come before the
-        // kind is known). Such a hand moved from where the device last put
-        // the pointer.
+    TTravelOut out;
+    if (!r.HaveRaw || !Pairs(r.LastRaw, e)) {
+        // A warp, a crossing of a grab or a window mapped, or a pointer
+        // event of a device other than the one that reported the move.
+        out = SettleUnpaired();
+    } else if (e.Kind == TPointerEventKind::Motion) {
+        // The move's own motion tells the source's kind.
         TSourceDevice& source = SourceOf(e.Source);
-        if (kind == TMoveKind::Position && source.HaveHand) {
-            before = source.Hand;
-            fromHand = true;
-        }
-        source.Hand = e.Root;
-        source.HaveHand = true;
+        if (!FromOrigin())
+            source.Kind = ReportsPosition(r.LastRaw, e.Valuators) ? TMoveKind::Position : TMoveKind::Step;
+        out = SettleMove(source.Kind, e.Root);
+    } else {
+        // A crossing of the move: its motion, if one of our windows gets it,
+        // comes next.
+        r.RawCrossed = true;
+        r.RawCrossedTo = e.Root;
     }
-    bool fixedBeforeWarp = false;
-    if (byDevice) {
-        // X.Org's input thread fixes a device event's position when the
-        // device reports it and the main thread sends it later: a step fixed
-        // before our last warp but sent after it leads from where the
-        // pointer stood before the warp, not from its target. The device's
-        // own report of the step tells which. Such an event comes before any
-        // device event fixed after the warp.
-        if (r.HaveBeforeWarp && kind != TMoveKind::Position && !StepLeads(r.LastRaw, before, e.Root) &&
-            StepLeads(r.LastRaw, r.BeforeWarp, e.Root)) {
-            before = r.BeforeWarp;
-            fixedBeforeWarp = true;
-        }
-        if (!fixedBeforeWarp || e.Kind == TPointerEventKind::Motion)
-            r.HaveBeforeWarp = false;
-    }
-    if (kind != TMoveKind::Unknown && e.Kind == TPointerEventKind::Motion)
-        r.LastMoveByPosition = kind == TMoveKind::Position;
-    // The travel since the last fact counts when the window held the pointer
-    // until this event, from a fact the hold's start warp came before, and
-    // the pointer is still over the form. An entry is never counted: the
-    // pointer was elsewhere until then.
-    // A move fixed before the last warp belongs before it in the stream,
-    // where the window held the pointer or not as it did then.
-    const bool held = fixedBeforeWarp ? r.HeldBeforeWarp : HoldsPointer(r);
-    const uint32_t seq = fixedBeforeWarp ? r.LastWarpSeq - 1 : e.Seq;
-    // Nor does a crossing out of the form that no device made: the server
-    // moving the pointer off a monitor that a mode change took away, or
-    // another client's warp, is no travel of the hand.
-    const bool counts = held && SeqAtOrAfter(seq, r.StartSeq) && r.HaveRef && e.OverForm &&
-                        e.Kind != TPointerEventKind::Enter && (byDevice || e.Kind != TPointerEventKind::Leave);
     r.Ref = e.Root;
     r.HaveRef = true;
+    r.HaveWarped = false;
     r.Inside = e.OverForm && e.Kind != TPointerEventKind::Leave;
-    if (counts) {
-        // The look model measures this travel from the warp's target, or
-        // from where the hand was.
-        if (warped || fromHand || fixedBeforeWarp)
-            SetLookReference(before);
-        return ClientOf(e.Root);
-    }
-    SetLookReference(e.Root);
-    return std::nullopt;
+    return out;
 }

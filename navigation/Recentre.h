@@ -1,62 +1,74 @@
 // SPDX-License-Identifier: MIT
-// Mouse look from the pointer's own travel, and putting the pointer back at
-// the centre of the window's client area without adding or losing any of it.
+// Mouse look from the hand's own travel, and keeping the pointer off the
+// screen's edges by putting it back at the centre of the window's client area.
 //
 // The rule: while the window holds the pointer (HoldsPointer below: its form
 // has the keyboard focus, the pointer is over the form and nobody grabs it),
 // the look model receives exactly the travel of the user's hand; travel made
 // while something else holds it (the popup menu, a message box, another
 // application, the pointer outside the window) reaches the look model not at
-// all; re-centring adds and removes nothing; and it happens only while the
-// window holds the pointer, so a pointer outside the window is never pulled
-// back into it.
+// all; re-centring happens only while the window holds the pointer, so a
+// pointer outside the window is never pulled back into it.
 //
-// Two kinds of pointer, told apart per source device:
-// - A pointer moved by steps (a mouse, a touchpad, XTest's relative moves):
-//   the hand's travel is the pointer's own travel. Every pointer event the
-//   X server sends is a fact "at this point of the program's request stream
-//   the pointer stood here", in device pixels of the screen, and carries the
-//   sequence number of the last request of ours the server had processed. A
-//   warp is one such request: an event at or past the warp's sequence was
-//   made after the pointer stood at the warp's target, so its travel is
-//   measured from that target; an earlier event from the event before it.
-//   No position is matched against a guess and nothing waits for an event.
-// - A pointer that follows the hand by position (a tablet, a virtual
-//   machine's or a remote desktop's pointer, a nested X server): our warps
-//   move the pointer but not the hand, and the next move puts the pointer
-//   back where the hand is. The hand's travel is the distance between that
-//   source's consecutive positions, whatever was warped in between, and the
-//   program does not re-centre such a pointer at all (it would only move it
-//   away from the hand until the next move).
-// How the kind is known: the device's own raw event (XInput 2 RawMotion,
-// which every client gets, whatever window the pointer is over) comes just
-// before the pointer event it causes, with the same sequence number and
-// time. A pointer that follows the hand reports in it the position the
-// pointer event then names in its valuators; a stepped pointer reports a
-// step, and the valuators name where the step took it. A warp (ours or
-// another client's) comes with no raw event at all. Measured on Xvfb
-// (XTest steps), Xephyr (its pointer follows the host pointer by position
-// although it calls itself relative) and X.Org with the dummy driver.
-// X.Org's input thread fixes a device event's position when the device
-// reports it, and the main thread sends it later: a step fixed before our
-// warp and sent after it carries the warp's sequence number but leads from
-// where the pointer stood before the warp. The device's raw report of the
-// step tells the two apart (it leads from one place or the other), so such a
-// step counts as made before the warp, from where it began.
-// A crossing out of the form that no device made carries no travel: the
-// server moving the pointer off a monitor that a mode change took away, or
-// another client's warp out of the window. (A warp that stays over the form
-// is still measured as travel, as it always was.)
+// Where the travel comes from: the X server's own per-device reports, never
+// from where a warp landed. Every device move sends a raw report (XInput 2
+// RawMotion) to every client, whatever window the pointer is over, in the
+// same ordered stream as the pointer, crossing and focus events; a warp sends
+// none. Whether the window held the pointer when the move was made is
+// HoldsPointer as of the report's place in that stream, and moves from
+// before the first hold's warp (an earlier sequence number) never count.
+// Two kinds of device, told apart per source:
+// - A device that moves the pointer by steps (a mouse, a touchpad, XTest,
+//   XWayland's relative pointer): the travel is the step its report gives,
+//   in its transformed values, which are what moved the pointer (pointer
+//   acceleration applied: the same hand movement turns the view as far as
+//   it moves the pointer). Fractions of a pixel are carried to the next step.
+//   A warp then needs no bookkeeping at all: a compositor that ignores it,
+//   honours it late or lands it a pixel off changes nothing.
+// - A device that follows the hand by position (a tablet, a virtual
+//   machine's or a remote desktop's pointer, a nested X server): its report
+//   names the position the pointer event that follows names in its
+//   valuators (same source, sequence number and time). Our warps move the
+//   pointer but not the hand, and the next move puts the pointer back where
+//   the hand is, so the travel is the distance between that source's
+//   consecutive positions, and the program does not re-centre such a pointer
+//   (it would only move it away from the hand until the next move).
+// A report waits for the events that follow it: its own motion tells the
+// kind (its own crossings come first, and a move that leaves our windows
+// ends at its crossing); any other event, or a second re-centring period
+// with nothing after it, settles it as a step (a position device's report
+// with no event of ours after it carries no travel: the pointer was
+// elsewhere).
+//
+// What each server reports (measured, with `xinput test-xi2 --root`):
+// - Xvfb's and X.Org's XTest: one report per move, same source, sequence
+//   and time as its motion; integral values, transformed equal to raw (no
+//   acceleration on the XTest device, whatever `xset m` says).
+// - A step the screen's edge cuts short: the report carries the whole step
+//   (a 20-pixel step 4 pixels from the edge reports 20, the pointer moves 4).
+//   The look turns by the whole step: the hand made it.
+// - Xephyr: its pointer reports absolute positions (the second kind),
+//   although it calls its valuators relative.
+// - XWayland (sway 1.7, KWin 5.27, weston): the reports come from its
+//   relative pointer device, the pointer events from its other pointer
+//   device, so they never pair; the reports' transformed values carry the X
+//   server's acceleration of XWayland's devices on top of the compositor's,
+//   in fractions of a pixel. While the pointer is free (the menu's cursor
+//   shown) the reports still come, and the menu's grab decides that they do
+//   not count.
 // What it cannot know: a stepped move from exactly (0, 0) looks like a
-// position, so any motion from there is taken as the pointer's travel;
-// whether a device follows the hand before its first motion over a window
-// of ours (until then its moves are taken as the pointer's travel);
-// where the hand went while no window of ours saw its moves (the next move
-// is measured from where the pointer stood, as is a source's first);
-// travel of a nested server's pointer outside its window (none is reported);
-// and where a step fixed before the start's warp began when the pointer then
-// stood over another client's window (it counts from the warp's target, as a
-// step the screen's edge cut short would).
+// position, so a motion from there by a device not yet known to step is
+// taken as the pointer's travel ("there" as the last event of ours showed
+// it: moves no window of ours saw may have taken the pointer elsewhere since,
+// and the device's kind is then learnt at its next motion); whether a device
+// follows the hand before its first motion over a window of ours (until then
+// its moves are steps, and a move that takes the pointer off the form is the
+// pointer's travel); where the hand went while no window of ours saw its
+// moves (the next move is measured from where the pointer stood, as is a
+// source's first); travel of a nested server's pointer outside its window
+// (none is reported); and a step X.Org's input thread fixed before the first
+// hold's warp and sent after it (its report carries the warp's sequence
+// number, so it counts as made after the warp).
 //
 // State: RecentreState, window thread only (the window system's event filter
 // and the re-centring the tick queues there); the look reference it moves is
@@ -138,13 +150,6 @@ inline constexpr int kMaxSources = 16;
 // Whether sequence number a is at or past b, across the counter's wrap.
 inline bool SeqAtOrAfter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
 
-struct TPendingWarp {
-    uint32_t Seq;
-    TPoint Target;
-};
-
-inline constexpr int kMaxPendingWarps = 8;
-
 struct TRecentreState {
     bool Started;        // the window was shown and active and took the pointer
     uint32_t StartSeq;   // the warp that began it: earlier travel never counts
@@ -152,19 +157,21 @@ struct TRecentreState {
     bool Inside;         // the last event showed the pointer over the form
     bool HaveRef;
     TPoint Ref;          // where the pointer stood as of the last event handled
-    TPendingWarp Pending[kMaxPendingWarps];  // made, no event after them handled yet
-    int PendingCount;
+    bool HaveWarped;     // a warp made since the last event handled,
+    TPoint WarpedTo;     // and where to
     TPoint ClientOrigin;  // device position of the client area's (0, 0)
-    bool HaveRaw;         // a raw report not yet matched to its motion
-    bool LastRawSeen;     // an event of ours came from the move it reports
+    bool HaveRaw;         // a raw report waiting for the events after it,
     TRawMotion LastRaw;
+    bool RawHeld;         // whether the window held the pointer when it came,
+    bool RawHaveFrom;     // where the pointer stood then,
+    TPoint RawFrom;
+    bool RawCrossed;      // a crossing of its move seen, and where to,
+    TPoint RawCrossedTo;
+    int RawAge;           // and how many re-centring periods it has waited
+    double Carry[2];      // what the steps counted so far left over of a pixel
     TSourceDevice Sources[kMaxSources];
     uint16_t NextVictim;  // the slot a new source takes when all are in use
     bool LastMoveByPosition;  // the last device motion followed a hand by position
-    bool HaveBeforeWarp;      // no device motion since the last warp was done:
-    TPoint BeforeWarp;        // where the pointer stood before it,
-    bool HeldBeforeWarp;      // whether the window held it then,
-    uint32_t LastWarpSeq;     // and which warp it was
 };
 
 extern TRecentreState RecentreState;
@@ -190,8 +197,8 @@ void RetakePointer();
 // server's own events in the order it made them: the first hold has begun,
 // the form has the keyboard focus, and the last event showed the pointer over
 // the form (a grab, such as the open menu's, shows as the pointer leaving it).
-// Travel counts only while this holds (NotePointerEvent); the re-centring
-// happens only while it holds (HoldPointer).
+// Travel counts only while this holds; the re-centring happens only while it
+// holds (HoldPointer).
 bool HoldsPointer(const TRecentreState& r);
 
 // The client area moved (a monitor change): the look reference follows.
@@ -201,7 +208,8 @@ void SetClientOrigin(TPoint clientOrigin);
 void NoteFocus(bool focused);
 
 // One re-centring: warps to centre unless the pointer is known to stand
-// there already. True when a warp was made. HoldPointer decides whether.
+// there already or a warp there is on its way. True when a warp was made.
+// HoldPointer decides whether.
 bool RecentreAt(TPoint centre, const TWarp& warp);
 
 // The tick's re-centring, at the centre of the client area (client, device
@@ -214,12 +222,18 @@ bool RecentreAt(TPoint centre, const TWarp& warp);
 // the pointer follows the hand by position.
 void HoldPointer(bool windowKeeps, const TRect& client, const TWarp& warp);
 
-// A device's raw report (XInput 2 RawMotion), in the order the server sent
-// it among the pointer events.
-void NoteRawMotion(const TRawMotion& raw);
+// What the calls below return when travel counts: the client position to
+// hand to the look rule, which then measures exactly that travel from its
+// reference (set here). Nothing when no travel counts.
+using TTravelOut = std::optional<TPoint>;
 
-// Every pointer event, in the order they came. When the travel it reports
-// counts, returns the client position to hand to the look rule, which then
-// measures exactly that travel from its reference; otherwise the reference
-// moves to the pointer and nothing is returned.
-std::optional<TPoint> NotePointerEvent(const TPointerEvent& event);
+// A device's raw report (XInput 2 RawMotion), in the order the server sent
+// it among the pointer events. Settles the report before it, if one waits.
+TTravelOut NoteRawMotion(const TRawMotion& raw);
+
+// Every pointer event, in the order they came.
+TTravelOut NotePointerEvent(const TPointerEvent& event);
+
+// Once per re-centring period, whatever the window's state: a report that
+// has waited a whole period with no event after it is settled.
+TTravelOut SettleRawMotion();

@@ -96,12 +96,14 @@ void TForm1::RequestRepaint()
 
 void TForm1::RecentreCursor(int, int)
 {
-    // The pointer is moved on the window thread, where its events are read:
-    // the bookkeeping needs each warp's request number before any event
-    // after it is handled (see navigation/Recentre.h). It aims at the centre
-    // of the client area as the server has it now, which is the tick's
-    // centre of the monitor whenever the window covers its monitor.
+    // On the window thread, where the pointer's events are read, so that the
+    // first hold's warp is in their order (see navigation/Recentre.h). It
+    // aims at the centre of the client area as the server has it now, which
+    // is the tick's centre of the monitor whenever the window covers its
+    // monitor.
     QMetaObject::invokeMethod(this, [this] {
+        if (const TTravelOut client = SettleRawMotion())
+            FormMouseMove(client->X, client->Y);
         HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);
     }, Qt::QueuedConnection);
 }

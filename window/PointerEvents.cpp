@@ -122,9 +122,11 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         if (!FromMasterPointer(raw->deviceid))
             return false;
         const uint32_t* mask = xcb_input_raw_button_press_valuator_mask(raw);
-        NoteRawMotion({raw->sourceid, raw->full_sequence, raw->time,
-                       AxesOf(mask, raw->valuators_len, xcb_input_raw_button_press_axisvalues_raw(raw)),
-                       AxesOf(mask, raw->valuators_len, xcb_input_raw_button_press_axisvalues(raw))});
+        if (const TTravelOut client =
+                NoteRawMotion({raw->sourceid, raw->full_sequence, raw->time,
+                               AxesOf(mask, raw->valuators_len, xcb_input_raw_button_press_axisvalues_raw(raw)),
+                               AxesOf(mask, raw->valuators_len, xcb_input_raw_button_press_axisvalues(raw))}))
+            hooks_.Travel(*client);
         return false;
     }
     case XCB_INPUT_MOTION: {
@@ -150,7 +152,7 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
     default:
         return false;
     }
-    if (const std::optional<TPoint> client = NotePointerEvent(pe))
+    if (const TTravelOut client = NotePointerEvent(pe))
         hooks_.Travel(*client);
     return false;  // Qt still sees every event (the menu, the buttons)
 }

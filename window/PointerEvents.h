@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The X server's pointer and focus events for the form, read in the order the
-// server made them (a native event filter sees them before Qt reorders or
-// merges anything), handed to the pointer bookkeeping of navigation/Recentre.h;
-// and the pointer warp whose request sequence that bookkeeping needs.
-//
-// Also reads the devices' raw motion, which tells a pointer that follows the
-// hand by position from one moved by steps (see navigation/Recentre.h).
+// The X server's pointer, raw motion and focus events for the form, read in
+// the order the server made them (a native event filter sees them before Qt
+// reorders or merges anything), handed to the pointer bookkeeping of
+// navigation/Recentre.h; and the pointer warp that keeps the pointer off the
+// screen's edges.
 //
 // Limits: reads XInput 2 pointer events, which Qt 6 uses wherever the server
 // offers them (every X.Org server of the last decade); core pointer events
@@ -40,5 +38,6 @@ private:
 };
 
 // Moves the pointer to a screen position in device pixels on Qt's own
-// connection and returns the request's sequence number.
+// connection and returns the request's sequence number (the first hold's
+// warp marks where counted travel begins).
 uint32_t WarpPointer(TPoint screen);

@@ -10,20 +10,26 @@
 // nested X server's or a virtual machine's pointer, which our warps move but
 // whose next move puts the pointer back where the hand is). Each device move
 // first sends its raw report to every client, as the server does; a warp
-// sends none. The program is reached through TProgramSide, so the same world
-// drives any re-centring design.
+// sends none. A stepping device may report its moves under a source of its
+// own while the pointer's events name another (XWayland's relative pointer).
+// The compositor in front of the server may honour a warp, ignore it (the
+// pointer comes back to where it was, with no report), honour it late, or
+// land it a pixel off. The program is reached through TProgramSide, so the
+// same world drives any re-centring design.
 //
 // Truth is kept at the server: a hand move counts when, as the server sees
 // it at that moment, the program's first hold has begun, the form has the
 // focus, nothing grabs the pointer and the pointer stands over the form. Its
-// travel is the pointer's for a stepping device and the hand's for one that
-// follows the hand. The program cannot know better than this: a hand that
-// no window of ours has seen move since it was last seen (or ever) starts
-// where the pointer stands; and a device is known to follow the hand from its
-// first motion over a window of ours on (before it, it counts as stepping);
-// a move from the screen's origin (0, 0) is the pointer's travel, since a
-// step from there reports what a position would. The world only ever calls the
-// program with what an X client would see.
+// travel is the hand's: the whole step for a stepping device, even where
+// the screen's edge cuts the pointer's move short, and the hand's new
+// position less its last for one that follows the hand. The program cannot
+// know better than this: a hand that no window of ours has seen move since
+// it was last seen (or ever) starts where the pointer stands; what kind a
+// device is shows first in a motion of its own over a window of ours, and
+// before it a move that takes the pointer off the form is the pointer's
+// travel; so is a move from the screen's origin (0, 0) by a device of a kind
+// not yet shown, since a step from there reports what a position would. The
+// world only ever calls the program with what an X client would see.
 #pragma once
 
 #include <algorithm>
@@ -45,7 +51,7 @@ enum class TWin { None, Form, Menu, Box, Other };
 class TProgramSide {
 public:
     virtual ~TProgramSide() = default;
-    virtual void Raw(const TRawMotion& raw) = 0;
+    virtual void Raw(const TRawMotion& raw) = 0;  // and the events of the same move, at once
     virtual void Pointer(const TPointerEvent& event) = 0;
     virtual void Focus(bool in) = 0;
     virtual void MenuClosed() = 0;  // after the program let go of the pointer
@@ -75,7 +81,11 @@ struct TDevice {
     bool handKnown = false;
     TPoint hand{};
     bool recognised = false;  // a motion of its own reached a window of ours: the program knows its kind
+    bool splitReports = false;  // steps only: its reports name a source the pointer's events never name
 };
+
+// What the compositor in front of the X server does with a warp.
+enum class TWarpFate { Honoured, Ignored, Late, PixelOff };
 
 struct TRequest {
     enum Kind { Warp, Grab, Ungrab, ShowBox, HideBox, PlaceForm, Other } kind;
@@ -90,9 +100,10 @@ public:
     // window). Devices: the first steps; warps name the last device that
     // moved, or the master pointer (masterSource) as a nested server does.
     TPointerWorld(std::vector<TRect> monitors, double scale, uint32_t firstSeq, std::vector<TDevice> devices = {{6, false}},
-                  std::optional<TRect> placed = std::nullopt, uint16_t masterSource = 0)
-        : devices(std::move(devices)), scale(scale), monitors_(std::move(monitors)), clientSeq_(firstSeq),
-          lastProcessed_(firstSeq), masterSource_(masterSource)
+                  std::optional<TRect> placed = std::nullopt, uint16_t masterSource = 0,
+                  TWarpFate warpFate = TWarpFate::Honoured)
+        : devices(std::move(devices)), scale(scale), warpFate(warpFate), monitors_(std::move(monitors)),
+          clientSeq_(firstSeq), lastProcessed_(firstSeq), masterSource_(masterSource)
     {
         const TRect& p = monitors_[0];
         placed_ = placed ? *placed : p;
@@ -131,7 +142,18 @@ public:
         case TRequest::Warp:
             if (r.seq == startSeq)
                 started = true;
-            MovePointer(r.target, {});
+            switch (warpFate) {
+            case TWarpFate::Honoured: MovePointer(r.target, {}); break;
+            case TWarpFate::Ignored:
+                compositor_.push_back(pointer);
+                MovePointer(r.target, {});
+                break;
+            case TWarpFate::Late: compositor_.push_back(r.target); break;
+            case TWarpFate::PixelOff:
+                MovePointer(r.target, {});
+                compositor_.push_back({r.target.X - 1, r.target.Y - 1});
+                break;
+            }
             return true;
         case TRequest::Grab: grabbed = true; SetFocus(TWin::Menu); break;
         case TRequest::Ungrab: grabbed = false; SetFocus(TWin::Form); break;
@@ -141,6 +163,19 @@ public:
         case TRequest::Other: break;
         }
         Crossing(before);
+        return true;
+    }
+
+    // The compositor puts the X pointer where it has its own pointer after a
+    // warp it did not honour as asked: no device moved it, no report.
+    bool CompositorActs()
+    {
+        if (compositor_.empty())
+            return false;
+        const TPoint to = compositor_.front();
+        compositor_.pop_front();
+        Log("compositor puts the pointer" + At(to));
+        MovePointer(to, Move{});
         return true;
     }
 
@@ -229,8 +264,13 @@ public:
             HandMove(dx, dy, d);
             return;
         }
-        const bool held = Counts(from);
+        // Its report carries the warp's sequence number: across the first
+        // hold's warp it counts as made after it, which nobody can tell.
+        const bool startWarp = requests_.front().seq == startSeq;
+        bool held = Counts(from);
         ProcessRequest();
+        if (startWarp)
+            held = Counts(from);
         MovePointer(to, Move{&dev, {dx, dy}, held});
     }
 
@@ -280,6 +320,11 @@ public:
             Log("program reads raw from " + std::to_string(e.source) + " #" + std::to_string(e.seq) + " t" +
                 std::to_string(e.time));
             program.Raw({e.source, e.seq, e.time, e.raw, e.raw});
+            // The server writes one move's events together: the program reads
+            // them in one go.
+            while (!events_.empty() && events_.front().kind == TWorldEvent::Pointer &&
+                   events_.front().seq == e.seq && events_.front().time == e.time)
+                Deliver(program);
             break;
         case TWorldEvent::Pointer:
             Log("program reads " + Name(e.pointerKind) + " to " + Name(e.win) + " #" + std::to_string(e.seq) +
@@ -322,7 +367,7 @@ public:
         return true;
     }
 
-    bool Quiet() const { return events_.empty() && requests_.empty(); }
+    bool Quiet() const { return events_.empty() && requests_.empty() && compositor_.empty(); }
 
     // The hand's travel that the look model must have received.
     long truthX = 0, truthY = 0;
@@ -339,6 +384,7 @@ public:
     uint32_t startSeq = 0;     // which warp that is (0: none asked yet)
     bool menuOpen = false, boxOpen = false;  // as the program knows them
     double scale;
+    TWarpFate warpFate;
     std::vector<std::string> log;
 
     void Log(const std::string& line) { log.push_back(line); }
@@ -393,22 +439,28 @@ private:
     void MovePointer(TPoint to, Move move)
     {
         to = Clamp(to);
-        ++time_;
         TDevice* dev = move.device;
         if (dev) {
-            // A device that follows the hand is known as one from its first
-            // motion over a window of ours, that motion included; before,
-            // its moves are the pointer's.
-            // From the screen's origin every move is the pointer's.
-            const bool recognised =
-                dev->followsHand && (dev->recognised || Ours(Under(to))) && pointer != TPoint{0, 0};
+            // What the program can know of the device's kind: it shows in a
+            // motion of its own over a window of ours, from anywhere but the
+            // screen's origin, that motion included. A device whose reports
+            // name a source of their own never shows it, and its reports are
+            // steps.
+            const bool fromOrigin = pointer == TPoint{0, 0};
             const bool fixedEarlier = move.heldWhenFixed.has_value();
-            const TPoint travel =
-                recognised || fixedEarlier ? move.step : TPoint{to.X - pointer.X, to.Y - pointer.Y};
+            const bool shows = Ours(Under(to)) && !fromOrigin;
+            bool whole;  // the hand's travel, not the pointer's
+            if (fixedEarlier || dev->splitReports)
+                whole = true;
+            else if (fromOrigin)
+                whole = dev->recognised && !dev->followsHand;
+            else
+                whole = dev->recognised || shows;
+            const TPoint travel = whole ? move.step : TPoint{to.X - pointer.X, to.Y - pointer.Y};
             const bool counts = fixedEarlier ? *move.heldWhenFixed : Counts(pointer);
-            if (Ours(Under(to)))
+            if (shows && !dev->splitReports)
                 dev->recognised = true;
-            Log(std::string("hand moves device ") + std::to_string(dev->id) + " t" + std::to_string(time_) + At(pointer) + " ->" + At(to) +
+            Log(std::string("hand moves device ") + std::to_string(dev->id) + " t" + std::to_string(time_ + 1) + At(pointer) + " ->" + At(to) +
                 (fixedEarlier ? " (fixed before the warp)" : "") +
                 (counts ? " (counts " + std::to_string(travel.X) + "," + std::to_string(travel.Y) + ")" : ""));
             if (counts) {
@@ -425,8 +477,10 @@ private:
             const TAxes raw = dev->followsHand ? TAxes{{true, true}, {double(to.X * k), double(to.Y * k)}}
                                                : TAxes{{move.step.X != 0, move.step.Y != 0 || move.step.X == 0},
                                                        {double(move.step.X), double(move.step.Y)}};
-            Push({TWorldEvent::Raw, {}, TWin::None, lastProcessed_, {}, dev->id, time_, {}, raw});
+            const uint16_t reporter = dev->splitReports ? static_cast<uint16_t>(dev->id + 50) : dev->id;
+            Push({TWorldEvent::Raw, {}, TWin::None, lastProcessed_, {}, reporter, time_ + 1, {}, raw});
         }
+        ++time_;
         const uint16_t source = dev ? dev->id : lastDevice_;
         const int k = dev ? dev->scale : 1;
         const TAxes axes{{true, true}, {double(to.X * k), double(to.Y * k)}};
@@ -493,6 +547,7 @@ private:
     uint32_t lastProcessed_;
     std::deque<TRequest> requests_;
     std::deque<TWorldEvent> events_;
+    std::deque<TPoint> compositor_;
     TRect placed_;
     uint16_t masterSource_;
     uint16_t lastDevice_;

@@ -5,11 +5,14 @@
 // its re-centring, the popup menu, a message box and another application,
 // on monitor layouts with non-zero origins, with the window covering its
 // monitor or smaller than it, and with one to three source devices, stepping
-// or following the hand by position, and with moves that X.Org's input
-// thread fixed before a warp and sent after it: after each run the camera equals the
-// look model applied to the hand's travel made while the window held the
-// pointer, the pointer stands at the centre of the window once a stepping
-// device has brought it over the window, and no warp is left waiting.
+// or following the hand by position, reporting steps under a source of
+// their own as XWayland does, with moves that X.Org's input thread fixed
+// before a warp and sent after it, and with compositors that honour every
+// warp, ignore them, honour them late or land them a pixel off: after each
+// run the camera equals the look model applied to the hand's travel made
+// while the window held the pointer, and where warps are honoured the
+// pointer stands at the centre of the window once a stepping device has
+// brought it over the window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,10 +31,11 @@ class Program : public TProgramSide {
 public:
     explicit Program(TPointerWorld& world) : world_(world) {}
 
-    void Raw(const TRawMotion& raw) override { NoteRawMotion(raw); }
-    void Pointer(const TPointerEvent& e) override
+    void Raw(const TRawMotion& raw) override { Look(NoteRawMotion(raw)); }
+    void Pointer(const TPointerEvent& e) override { Look(NotePointerEvent(e)); }
+    void Look(const TTravelOut& client)
     {
-        if (const std::optional<TPoint> client = NotePointerEvent(e)) {
+        if (client) {
             // What the look rule receives: the distance from its reference.
             const long dx = client->X - static_cast<long>(LookState.LastMouseX);
             const long dy = client->Y - static_cast<long>(LookState.LastMouseY);
@@ -50,6 +54,7 @@ public:
     void BoxClosed() override {}
     void Tick(bool mayHold) override
     {
+        Look(SettleRawMotion());
         if (!mayHold)
             return;
         const bool started = RecentreState.Started;
@@ -112,8 +117,14 @@ RunResult RunOnce(uint32_t seed, int steps)
         const bool follows = coin(rng);
         devices.push_back({static_cast<uint16_t>(7 + d), follows, follows && coin(rng) ? 34 : 1});
     }
+    // Steps reported under a source of their own, as XWayland's relative
+    // pointer does.
+    for (TDevice& d : devices)
+        d.splitReports = !d.followsHand && std::uniform_int_distribution<int>(0, 3)(rng) == 0;
     const uint16_t masterSource = coin(rng) ? 2 : 0;
-    TPointerWorld world(layout, scale, firstSeq, devices, placed, masterSource);
+    const TWarpFate fates[] = {TWarpFate::Honoured, TWarpFate::Ignored, TWarpFate::Late, TWarpFate::PixelOff};
+    const TWarpFate fate = coin(rng) ? TWarpFate::Honoured : fates[std::uniform_int_distribution<int>(1, 3)(rng)];
+    TPointerWorld world(layout, scale, firstSeq, devices, placed, masterSource, fate);
     Program program(world);
 
     ResetNavigationRecords();
@@ -145,8 +156,10 @@ RunResult RunOnce(uint32_t seed, int steps)
         } else if (a < 34) {
             world.HandMove(towardsZero(world.truthX, big(rng), 250), towardsZero(world.truthY, big(rng), 400) / 3,
                            device(rng));
-        } else if (a < 50) {
+        } else if (a < 47) {
             world.ProcessRequest();
+        } else if (a < 50) {
+            world.CompositorActs();
         } else if (a < 65) {
             world.Deliver(program);
         } else if (a < 70) {
@@ -179,10 +192,10 @@ RunResult RunOnce(uint32_t seed, int steps)
         world.Escape();
         world.ClickBoxOk();
         world.FormTakesFocus();
-        while (world.ProcessRequest() || world.Deliver(program)) {
+        while (world.ProcessRequest() || world.CompositorActs() || world.Deliver(program)) {
         }
         program.Tick(program.MayHold());
-        while (world.ProcessRequest() || world.Deliver(program)) {
+        while (world.ProcessRequest() || world.CompositorActs() || world.Deliver(program)) {
         }
     }
     // The user brings the pointer over the window with the stepping device
@@ -194,12 +207,12 @@ RunResult RunOnce(uint32_t seed, int steps)
         const int dx = world.OverForm() ? (world.pointer.X < c.X ? 1 : -1) : c.X - world.pointer.X;
         const int dy = world.OverForm() ? 0 : c.Y - world.pointer.Y;
         world.HandMove(dx, dy, 0);
-        while (world.ProcessRequest() || world.Deliver(program)) {
+        while (world.ProcessRequest() || world.CompositorActs() || world.Deliver(program)) {
         }
     }
     for (int tick = 0; tick < 2 && world.pointer != world.Centre(); ++tick) {
         program.Tick(program.MayHold());
-        while (world.ProcessRequest() || world.Deliver(program)) {
+        while (world.ProcessRequest() || world.CompositorActs() || world.Deliver(program)) {
         }
     }
 
@@ -215,16 +228,14 @@ RunResult RunOnce(uint32_t seed, int steps)
         (std::abs(Camera.CenterX - wantX) > 1e-9 || std::abs(Camera.CenterY - wantY) > 1e-9))
         why << "the view turned by (" << (Camera.CenterX - start.CenterX) * 200 << ", "
             << -(Camera.CenterY - start.CenterY) * 200 << ") px\n";
-    if (world.pointer != world.Centre())
+    if (fate == TWarpFate::Honoured && world.pointer != world.Centre())
         why << "the pointer stands at (" << world.pointer.X << "," << world.pointer.Y << "), not at the window's centre ("
             << world.Centre().X << "," << world.Centre().Y << ")\n";
     if (!world.started)
         why << "the window never took the pointer\n";
-    if (RecentreState.PendingCount != 0)
-        why << RecentreState.PendingCount << " warp(s) left waiting\n";
     if (why.str().empty())
         return {true, {}};
-    return {false, "seed " + std::to_string(seed) + ", scale " + std::to_string(scale) + ":\n" + why.str() +
+    return {false, "seed " + std::to_string(seed) + ", scale " + std::to_string(scale) + ", warp fate " + std::to_string(static_cast<int>(fate)) + ":\n" + why.str() +
                        "events:\n" + world.LogText()};
 }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The pointer bookkeeping on small hand-made event streams, each showing one
-// way the pointer world can interleave: events queued across a warp, a hand
-// passing through the centre just before it, the menu's grab, the focus
-// leaving while the pointer stays over the form, the start, and sequence
-// numbers wrapping. The random model is in PointerWorld_test.cpp.
+// way the pointer world can interleave: warps a compositor ignores or lands a
+// pixel off, the menu's grab under XWayland, the focus leaving while the
+// pointer stays over the form, the start, sequence numbers wrapping, a step
+// the screen's edge cuts short, fractions of a pixel, and a pointer that
+// follows the hand. The random model is in PointerWorld_test.cpp.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -43,113 +44,169 @@ protected:
         StartPointerHold(kCentre, origin, WarpFn());
         Event(K::Motion, seq_, kCentre);  // the start warp's own event
     }
-    // One event as the program reads it; counted ones go to the look rule.
-    void Event(K kind, uint32_t seq, TPoint root, bool overForm = true, uint16_t source = 2, uint32_t time = 0)
+    void Look(const TTravelOut& client)
     {
-        if (const auto client = NotePointerEvent({kind, seq, root, overForm, source, time, {{true, true}, {double(root.X), double(root.Y)}}}))
+        if (client)
             MouseLook(client->X, client->Y);
     }
-    // The hand stepping the pointer out of the form: the device's raw report
-    // of the step comes first, as the server sends it, then the crossing.
-    void HandLeaves(TPoint from, TPoint to)
+    // An event no device's report came before: a warp, a grab's crossing, or
+    // the pointer's own event under XWayland.
+    void Event(K kind, uint32_t seq, TPoint root, bool overForm = true, uint16_t source = 2, uint32_t time = 0)
     {
-        const TAxes step{{true, true}, {double(to.X - from.X), double(to.Y - from.Y)}};
-        NoteRawMotion({2, seq_, 0, step, step});
-        Event(K::Leave, seq_, to);
+        Look(NotePointerEvent({kind, seq, root, overForm, source, time, {{true, true}, {double(root.X), double(root.Y)}}}));
+    }
+    void Report(uint16_t source, uint32_t time, double dx, double dy)
+    {
+        const TAxes step{{true, true}, {dx, dy}};
+        Look(NoteRawMotion({source, seq_, time, step, step}));
+    }
+    // A device's step to root: its raw report, then its motion.
+    void Step(double dx, double dy, TPoint root, uint16_t source = 6)
+    {
+        ++time_;
+        Report(source, time_, dx, dy);
+        Event(K::Motion, seq_, root, true, source, time_);
     }
     // How far the view turned, in pixels of the look model.
     double TurnedX() const { return (Camera.CenterX - start_.CenterX) * 200; }
     double TurnedY() const { return -(Camera.CenterY - start_.CenterY) * 200; }
 
     uint32_t seq_ = 500;
+    uint32_t time_ = 1000;
     std::vector<TPoint> warps_;
     TCamera start_{};
 };
 
-TEST_F(RecentreTest, EventsQueuedAcrossAWarpAreMeasuredFromWhereEachBegan)
+TEST_F(RecentreTest, StepsCountWhereverTheCompositorPutsTheWarpedPointer)
 {
     Start();
-    const uint32_t before = seq_;
-    ASSERT_FALSE(RecentreAt(kCentre, WarpFn())) << "already at the centre";
-    Event(K::Motion, before, {950, 540});
+    Step(6, 0, {966, 540});
     ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
-    // Queued before the server did the warp: from the last event.
-    Event(K::Motion, before, {940, 540});
-    Event(K::Motion, before, {960, 540});  // the hand passes through the centre
-    Event(K::Motion, before, {955, 545});
-    // After it: from the centre, whether the warp's own event came or not.
-    Event(K::Motion, seq_, {957, 541});
-    EXPECT_NEAR(TurnedX(), -10 - 10 + 20 - 5 - 3, 1e-9);
-    EXPECT_NEAR(TurnedY(), 5 + 1, 1e-9);
-    EXPECT_EQ(RecentreState.PendingCount, 0);
+    Event(K::Motion, seq_, kCentre);            // the warp's own event
+    Event(K::Motion, seq_, {959, 539});         // the compositor lands it a pixel off
+    Step(6, 0, {965, 539});
+    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    Event(K::Motion, seq_, kCentre);
+    Event(K::Motion, seq_, {971, 540});         // it ignores the warp: the pointer goes back
+    Step(-3, 2, {968, 542});
+    Step(5, 1, {963, 541});                     // fixed before the warp was done, sent after it
+    EXPECT_NEAR(TurnedX(), 6 + 6 - 3 + 5, 1e-9);
+    EXPECT_NEAR(TurnedY(), 2 + 1, 1e-9);
+    EXPECT_FALSE(RecentreAt({963, 541}, WarpFn())) << "already there";
 }
 
-TEST_F(RecentreTest, TravelWhileTheMenuGrabsThePointerDoesNotCount)
+// sway and KWin through XWayland: the reports come from XWayland's relative
+// pointer, the pointer's events from its other device; while the menu is
+// open the compositor shows the cursor and honours no warp.
+TEST_F(RecentreTest, TravelWhileTheMenuGrabsThePointerDoesNotCountUnderXWayland)
 {
+    constexpr uint16_t kRelative = 11, kPointer = 10;
     Start();
-    Event(K::Motion, seq_, {965, 540});
+    Report(kRelative, ++time_, 5, 0);
+    Event(K::Motion, seq_, {965, 540}, true, kPointer, time_);
     // The menu opens: the form sees the pointer leave, the menu gets the motion.
     Event(K::Leave, seq_, {965, 540});
     Event(K::Enter, seq_, {965, 540}, false);
-    Event(K::Motion, seq_, {1085, 612}, false);
-    // Closed with Escape: the pointer comes back to the form where it stands.
+    for (int i = 0; i < 8; ++i) {
+        Report(kRelative, ++time_, 15, 9);
+        Event(K::Motion, seq_, {965 + 15 * (i + 1), 540 + 9 * (i + 1)}, false, kPointer, time_);
+    }
+    // Closed with Escape: the pointer comes back to the form where it stands,
+    // and the warp that follows is not honoured.
     Event(K::Leave, seq_, {1085, 612}, false);
     Event(K::Enter, seq_, {1085, 612});
     ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
-    Event(K::Motion, seq_, kCentre);  // the warp's own event
-    Event(K::Motion, seq_, {970, 540});
-    EXPECT_NEAR(TurnedX(), 5 + 10, 1e-9);
+    Report(kRelative, ++time_, 6, 0);
+    Event(K::Motion, seq_, {1091, 612}, true, kPointer, time_);
+    EXPECT_NEAR(TurnedX(), 5 + 6, 1e-9);
     EXPECT_NEAR(TurnedY(), 0, 1e-9);
 }
 
-TEST_F(RecentreTest, TravelWithoutTheFocusDoesNotCountAndTheReferenceFollowsThePointer)
+TEST_F(RecentreTest, TravelWithoutTheFocusDoesNotCount)
 {
     Start();
     NoteFocus(false);  // another application took the focus; the pointer stays over the form
-    Event(K::Motion, seq_, {1200, 700});
+    Step(240, 160, {1200, 700});
     NoteFocus(true);
-    Event(K::Motion, seq_, {1210, 690});
+    Step(10, -10, {1210, 690});
     EXPECT_NEAR(TurnedX(), 10, 1e-9);
     EXPECT_NEAR(TurnedY(), -10, 1e-9);
 }
 
 TEST_F(RecentreTest, NothingCountsBeforeTheWindowFirstTakesThePointer)
 {
-    Event(K::Motion, seq_, {300, 200});
-    Event(K::Motion, seq_, {370, 210});  // over the restored bounds, before covering the monitor
+    Step(70, 10, {370, 210});  // over the restored bounds, before covering the monitor
     EXPECT_FALSE(RecentreAt(kCentre, WarpFn())) << "no re-centring before the start";
     StartPointerHold(kCentre, {1920, 0}, WarpFn());
-    Event(K::Motion, seq_ - 1, {380, 210});  // still from before the start's warp
-    Event(K::Motion, seq_, {kCentre.X + 4, kCentre.Y});
+    --seq_;
+    Step(10, 0, {380, 210});  // still from before the start's warp
+    ++seq_;
+    Event(K::Motion, seq_, kCentre);
+    Step(4, 0, {kCentre.X + 4, kCentre.Y});
     EXPECT_NEAR(TurnedX(), 4, 1e-9);
     EXPECT_NEAR(TurnedY(), 0, 1e-9);
     EXPECT_EQ(LookState.LastMouseX, static_cast<float>(kCentre.X + 4 - 1920)) << "client pixels";
 }
 
-TEST_F(RecentreTest, SequenceNumbersThatWrapStillOrderTheWarps)
+TEST_F(RecentreTest, SequenceNumbersThatWrapStillMarkTheStart)
 {
     seq_ = 0xFFFFFFFEu;
-    Start();
-    Event(K::Motion, seq_, {950, 530});
-    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
+    StartPointerHold(kCentre, {0, 0}, WarpFn());
+    ASSERT_EQ(seq_, 0xFFFFFFFFu);
+    --seq_;
+    Step(7, 7, {967, 547});  // before the start's warp
+    seq_ += 2;
     ASSERT_EQ(seq_, 0u);
-    Event(K::Motion, 0xFFFFFFFFu, {945, 530});  // before the warp
-    Event(K::Motion, 0u, {961, 541});           // after it
-    EXPECT_NEAR(TurnedX(), -10 - 5 + 1, 1e-9);
-    EXPECT_NEAR(TurnedY(), -10 + 1, 1e-9);
+    Event(K::Motion, seq_, kCentre);
+    Step(-5, 3, {955, 543});  // after it, across the wrap
+    EXPECT_NEAR(TurnedX(), -5, 1e-9);
+    EXPECT_NEAR(TurnedY(), 3, 1e-9);
 }
 
-TEST_F(RecentreTest, ANewCentreWarpsAgainAndAnOriginChangeMovesTheReference)
+TEST_F(RecentreTest, AStepTheScreensEdgeCutsShortTurnsByTheWholeStep)
 {
     Start();
-    Event(K::Motion, seq_, {980, 540});
+    Event(K::Motion, seq_, {1915, 540});  // another client's warp, near the right edge
+    Step(20, 3, {1919, 543});
+    Step(10, 0, {1919, 543});
+    EXPECT_NEAR(TurnedX(), 30, 1e-9);
+    EXPECT_NEAR(TurnedY(), 3, 1e-9);
+}
+
+TEST_F(RecentreTest, FractionsOfAPixelAreCarriedToTheNextStep)
+{
+    Start();
+    for (int i = 0; i < 5; ++i)
+        Step(0.4, -0.25, {960, 540}, 11);
+    EXPECT_NEAR(TurnedX(), 2, 1e-9);
+    EXPECT_NEAR(TurnedY(), -2, 1e-9);
+}
+
+TEST_F(RecentreTest, AReportWithNothingAfterItIsSettledAfterAWholePeriod)
+{
+    Start();
+    Report(11, ++time_, 8, 0);
+    Look(SettleRawMotion());
+    EXPECT_NEAR(TurnedX(), 0, 1e-9) << "its motion may still be on its way";
+    Look(SettleRawMotion());
+    EXPECT_NEAR(TurnedX(), 8, 1e-9);
+    Look(SettleRawMotion());
+    Event(K::Motion, seq_, {968, 540}, true, 11, time_);  // late: counted once
+    EXPECT_NEAR(TurnedX(), 8, 1e-9);
+}
+
+TEST_F(RecentreTest, ANewCentreWarpsAgainAndTravelIsInTheNewClientPixels)
+{
+    Start();
+    Step(20, 0, {980, 540});
     const TPoint newCentre{2880, 940};  // the primary moved to (1920, 400)
     ASSERT_TRUE(RecentreAt(newCentre, WarpFn()));
     SetClientOrigin({1920, 400});
-    EXPECT_EQ(LookState.LastMouseX, 980.0f - 1920) << "same pointer, new client origin";
     EXPECT_FALSE(RecentreAt(newCentre, WarpFn())) << "that warp is still on its way";
-    Event(K::Motion, seq_, {2881, 940});
+    Event(K::Motion, seq_, newCentre);
+    Step(1, 0, {2881, 940});
     EXPECT_NEAR(TurnedX(), 20 + 1, 1e-9);
+    EXPECT_EQ(LookState.LastMouseX, 961.0f);
     EXPECT_EQ(warps_.back(), newCentre);
 }
 
@@ -159,16 +216,15 @@ TEST_F(RecentreTest, APointerThatFollowsTheHandIsMeasuredFromTheHandAcrossWarps)
 {
     Start();
     constexpr uint16_t kNested = 7;
-    uint32_t time = 100;
     auto handAt = [&](TPoint p) {
-        ++time;
-        NoteRawMotion({kNested, seq_, time, {{true, true}, {double(p.X), double(p.Y)}}, {{true, true}, {double(p.X), double(p.Y)}}});
-        Event(K::Motion, seq_, p, true, kNested, time);
+        ++time_;
+        NoteRawMotion({kNested, seq_, time_, {{true, true}, {double(p.X), double(p.Y)}}, {{true, true}, {double(p.X), double(p.Y)}}});
+        Event(K::Motion, seq_, p, true, kNested, time_);
     };
     handAt({966, 540});  // first seen: from where the pointer stood
     handAt({972, 540});
     ASSERT_TRUE(RecentreAt(kCentre, WarpFn())) << "a stepping pointer may still come";
-    Event(K::Motion, seq_, kCentre, true, 2, ++time);  // the warp's own event: no raw report
+    Event(K::Motion, seq_, kCentre, true, 2, ++time_);  // the warp's own event: no raw report
     handAt({978, 543});  // from the hand at 972, not from the centre
     EXPECT_NEAR(TurnedX(), 18, 1e-9);
     EXPECT_NEAR(TurnedY(), 3, 1e-9);
@@ -176,10 +232,14 @@ TEST_F(RecentreTest, APointerThatFollowsTheHandIsMeasuredFromTheHandAcrossWarps)
     const size_t warps = warps_.size();
     HoldPointer(true, {0, 0, 1920, 1080}, WarpFn());
     EXPECT_EQ(warps_.size(), warps);
-    // A stepping device then takes over: re-centring resumes, and its step
-    // counts from where the pointer stood.
-    NoteRawMotion({6, seq_, ++time, {{true, true}, {4, -2}}, {{true, true}, {4, -2}}});
-    Event(K::Motion, seq_, {982, 541}, true, 6, time);
+    // Its report with no motion of ours after it: the pointer went where we
+    // did not see it, and carries no travel.
+    NoteRawMotion({kNested, seq_, ++time_, {{true, true}, {5, 5}}, {{true, true}, {5, 5}}});
+    Look(SettleRawMotion());
+    Look(SettleRawMotion());
+    EXPECT_NEAR(TurnedX(), 18, 1e-9);
+    // A stepping device then takes over: re-centring resumes.
+    Step(4, -2, {982, 541});
     EXPECT_NEAR(TurnedX(), 22, 1e-9);
     HoldPointer(true, {0, 0, 1920, 1080}, WarpFn());
     EXPECT_EQ(warps_.size(), warps + 1);
@@ -194,14 +254,18 @@ TEST_F(RecentreTest, AWindowSmallerThanItsMonitorIsHeldAtItsOwnCentreAndOnlyWhil
     ASSERT_TRUE(RecentreState.Started);
     ASSERT_EQ(warps_.back(), centre);
     Event(K::Motion, seq_, centre);
-    Event(K::Motion, seq_, {290, 344});
-    // The pointer leaves the window: its travel up to the edge counts, and
-    // nothing pulls it back.
-    HandLeaves({290, 344}, {530, 350});
+    Step(13, 0, {290, 344});
+    // The step that takes the pointer out of the window counts; nothing
+    // pulls it back, and nothing counts out there.
+    Report(6, ++time_, 240, 6);
+    Event(K::Leave, seq_, {530, 350}, true, 6, time_);
+    Report(6, ++time_, 50, 0);
+    Look(NotePointerEvent({K::Motion, seq_, {580, 350}, false, 6, time_, {}}));
     const size_t warps = warps_.size();
     HoldPointer(true, window, WarpFn());
     EXPECT_EQ(warps_.size(), warps);
-    Event(K::Enter, seq_, {520, 350});  // back in: the entry itself counts nothing
+    Report(6, ++time_, -60, 0);
+    Event(K::Enter, seq_, {520, 350}, true, 6, time_);  // back in: the entry itself counts nothing
     HoldPointer(true, window, WarpFn());
     EXPECT_EQ(warps_.size(), warps + 1);
     EXPECT_EQ(warps_.back(), centre);
@@ -218,7 +282,7 @@ TEST_F(RecentreTest, AWindowSmallerThanItsMonitorIsHeldAtItsOwnCentreAndOnlyWhil
 TEST_F(RecentreTest, AfterTheWindowIsPlacedAgainTheHoldTakesThePointerBackWithoutATurn)
 {
     Start();
-    Event(K::Motion, seq_, {970, 540});
+    Step(10, 0, {970, 540});
     const double turned = TurnedX();
     // Moved by the server, off the window: the crossing is sent to the form,
     // with no device's report before it.
@@ -234,30 +298,11 @@ TEST_F(RecentreTest, AfterTheWindowIsPlacedAgainTheHoldTakesThePointerBackWithou
     EXPECT_EQ(warps_.back(), (TPoint{640, 512}));
     Event(K::Enter, seq_, {640, 512});  // the warp's own event: no turn
     EXPECT_NEAR(TurnedX(), turned, 1e-9);
-    Event(K::Motion, seq_, {646, 512});
+    Step(6, 0, {646, 512});
     EXPECT_NEAR(TurnedX(), turned + 6, 1e-9);
     HoldPointer(true, placed, WarpFn());  // held again: back to the centre
     EXPECT_EQ(warps_.size(), warps + 2);
     EXPECT_EQ(warps_.back(), (TPoint{640, 512}));
-}
-
-// X.Org's input thread fixed a mouse step at the pointer's position before
-// the server did our warp, and sent it after the warp's own event.
-TEST_F(RecentreTest, AStepFixedBeforeAWarpAndSentAfterItCountsFromWhereItBegan)
-{
-    Start();
-    uint32_t time = 300;
-    auto step = [&](TPoint root, double dx, double dy) {
-        NoteRawMotion({6, seq_, ++time, {{true, true}, {dx, dy}}, {{true, true}, {dx, dy}}});
-        Event(K::Motion, seq_, root, true, 6, time);
-    };
-    step({990, 520}, 30, -20);
-    ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
-    Event(K::Motion, seq_, kCentre, true, 6, ++time);  // the warp's own event
-    step({994, 518}, 4, -2);  // fixed at (990, 520); the pointer stays where it put it
-    step({995, 519}, 1, 1);
-    EXPECT_NEAR(TurnedX(), 30 + 4 + 1, 1e-9);
-    EXPECT_NEAR(TurnedY(), -20 - 2 + 1, 1e-9);
 }
 
 TEST(MoveKinds, ARawReportNamingTheEventsPositionIsAHandFollowingPointer)

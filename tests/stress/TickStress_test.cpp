@@ -93,8 +93,13 @@ TEST_F(TickStress, WindowThreadAndTickShareNavigationSafely)
         iterations = i;
         FormKeyDown(host, keys[i % 8]);
         const TPoint p{683 + (i % 41) - 20, 384 + (i % 13) - 6};
-        // Travel and re-centring as the window thread sees them.
-        if (const auto client = NotePointerEvent({TPointerEventKind::Motion, seq++, p, true}))
+        // Travel and re-centring as the window thread sees them: a device's
+        // report, then its motion.
+        const TAxes step{{true, true}, {double(i % 7) - 3, double(i % 5) - 2}};
+        const uint32_t time = static_cast<uint32_t>(i);
+        if (const auto client = NoteRawMotion({6, seq, time, step, step}))
+            MouseLook(client->X, client->Y);
+        if (const auto client = NotePointerEvent({TPointerEventKind::Motion, seq++, p, true, 6, time, {}}))
             MouseLook(client->X, client->Y);
         if (i % 5 == 0)
             RecentreAt({683, 384}, [&seq](TPoint) { return seq++; });

@@ -73,13 +73,12 @@ TEST_F(WindowTest, CoversThePrimaryMonitorExactlyWithControlsHidden)
 TEST_F(WindowTest, MouseMovementRewritesTheStatusReadout)
 {
     Form1->SB1Panel->clear();
-    // The tick keeps pulling the pointer back to the centre, and a move that
-    // ends where the last one did is no event: move until a sideways one lands.
+    // Sideways steps, as a mouse makes them, until one has been read.
     auto readoutsWritten = [] {
         return !Form1->SB1Panel->text().isEmpty() && Form1->Button1->text().startsWith("mnojX1 = ");
     };
     for (int i = 1; i <= 20 && !readoutsWritten(); ++i) {
-        ASSERT_EQ(Xdotool(MoveTo({PrimaryCentre().X + 7 * i, PrimaryCentre().Y + 60})), 0);
+        ASSERT_EQ(Xdotool("mousemove_relative -- 7 0"), 0);
         WaitFor(readoutsWritten, 100);
     }
     ASSERT_TRUE(readoutsWritten());

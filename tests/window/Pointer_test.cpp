@@ -27,7 +27,7 @@ namespace {
 bool WarpInFlight()
 {
     std::lock_guard lock(NavLock);
-    return RecentreState.PendingCount > 0;
+    return RecentreState.HaveWarped;
 }
 
 // The pointer at the centre, no warp in flight, and the view straight along
