@@ -67,6 +67,20 @@ else
   status=1
 fi
 
+# Leaving the full-screen state under IceWM, which keeps a window's
+# full-screen size when the state is taken off it, where openbox gives back
+# the earlier bounds.
+echo "=== window tests under IceWM"
+# shellcheck source=scripts/icewm.sh
+. scripts/icewm.sh
+if start_icewm; then
+  (cd build-test && ./tests/window_tests --gtest_filter='*FullScreen*:*Windowed*') || status=1
+  stop_icewm
+else
+  stop_icewm
+  status=1
+fi
+
 # Two monitors, the primary away from the origin (X.Org's dummy video driver).
 echo "=== window tests on two monitors"
 (

@@ -41,6 +41,11 @@ constexpr int kButtonHeight = 25;
 constexpr int kRestoredLeft = 27;
 constexpr int kRestoredTop = 94;
 constexpr int kRestoredClientSize = 500;
+// How long the window manager's moves and resizes must have stopped after
+// the full-screen state ends before the window's bounds are looked at, and
+// how long after the end they are waited for at most.
+constexpr int kRestoredSettleMs = 150;
+constexpr int kRestoredWaitMs = 1000;
 }  // namespace
 
 void PrepareApplication()
@@ -110,10 +115,10 @@ void TForm1::FormCreate()
     CreatePopupMenu();
     // The bounds for when the user leaves the full-screen state, on the
     // primary monitor, where the full-screen window goes.
-    const QPoint primaryOrigin =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().topLeft() : QPoint();
-    setGeometry(primaryOrigin.x() + kRestoredLeft, primaryOrigin.y() + kRestoredTop, kRestoredClientSize,
-                kRestoredClientSize);
+    restoredCheck_ = new QTimer(this);
+    restoredCheck_->setSingleShot(true);
+    connect(restoredCheck_, &QTimer::timeout, this, &TForm1::CheckRestoredBounds);
+    setGeometry(RestoredBounds());
 
     // Monitors come and go and change their modes: cover the primary again.
     for (QScreen* s : QGuiApplication::screens())
@@ -245,6 +250,36 @@ void TForm1::PlaceOnPrimaryMonitor()
     activateWindow();
 }
 
+QRect TForm1::RestoredBounds() const
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QPoint origin = s ? s->geometry().topLeft() : QPoint();
+    return QRect(origin + QPoint(kRestoredLeft, kRestoredTop), QSize(kRestoredClientSize, kRestoredClientSize));
+}
+
+void TForm1::LeftFullScreen()
+{
+    // Window managers differ here: some give back the bounds the window had
+    // before the state (openbox), others keep the full-screen size (IceWM).
+    // Their answer comes as moves and resizes around the state change, in no
+    // fixed order, so it is looked at once they have stopped.
+    leftFullScreen_.start();
+    restoredCheck_->start(kRestoredSettleMs);
+}
+
+void TForm1::CheckRestoredBounds()
+{
+    // Once per end of the state: whatever the user does to the window after
+    // this is theirs. A window that went back to full screen or to a size of
+    // its own meanwhile is left as it is.
+    if (!windowedSize_.isEmpty() || (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized |
+                                                      Qt::WindowMinimized)))
+        return;
+    const QRect bounds = RestoredBounds();
+    if (geometry() != bounds)
+        setGeometry(bounds);
+}
+
 void TForm1::WatchScreen(QScreen* s)
 {
     connect(s, &QScreen::geometryChanged, this, &TForm1::QueuePlacement);
@@ -296,6 +331,13 @@ void TForm1::FormDestroy()
 
 bool TForm1::event(QEvent* e)
 {
+    if (e->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        if ((change->oldState() & Qt::WindowFullScreen) && !(windowState() & Qt::WindowFullScreen))
+            LeftFullScreen();
+        else if (windowState() & Qt::WindowFullScreen)
+            restoredCheck_->stop();
+    }
     // In the toolkit's order, after every key event that reached the form
     // before the focus left it.
     if (e->type() == QEvent::WindowDeactivate)
@@ -330,9 +372,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+void TForm1::NoteRestoringMotion()
+{
+    // The window manager is still placing the window: look once it is done.
+    if (restoredCheck_->isActive() && leftFullScreen_.elapsed() < kRestoredWaitMs)
+        restoredCheck_->start(kRestoredSettleMs);
+}
+
 void TForm1::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    NoteRestoringMotion();
     glContainer_->setGeometry(rect());
     PlaceStatusBar();
     SB1->raise();
@@ -345,6 +395,7 @@ void TForm1::resizeEvent(QResizeEvent* e)
 void TForm1::moveEvent(QMoveEvent* e)
 {
     QWidget::moveEvent(e);
+    NoteRestoringMotion();
     NoteClientOrigin();
 }
 

@@ -11,6 +11,7 @@
 // work to the window thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -27,6 +28,7 @@ class QMenu;
 class QPushButton;
 class QFrame;
 class QScreen;
+class QTimer;
 class QWindow;
 class TGLView;
 class TPointerEvents;
@@ -108,6 +110,12 @@ private:
     void NoteClientOrigin();
     QWidget* Monitor(int index) const;
     bool IsPartOfThisWindow(const QWindow* window) const;
+    // The bounds of creation on the primary monitor as it stands now, in
+    // logical pixels; the window's when the user leaves the full-screen state.
+    QRect RestoredBounds() const;
+    void LeftFullScreen();
+    void CheckRestoredBounds();
+    void NoteRestoringMotion();
 
     QWidget* glContainer_ = nullptr;
     TPeriodicTimer timer_;  // the 10 ms tick
@@ -120,6 +128,10 @@ private:
     std::atomic<int> screenHeight_{0};
     bool placementQueued_ = false;
     QSize windowedSize_;  // empty: full screen
+    // After the full-screen state ends: fires once the window manager's
+    // moves and resizes have stopped, to look at what the window got.
+    QTimer* restoredCheck_ = nullptr;
+    QElapsedTimer leftFullScreen_;
     std::atomic<bool> appActive_{false};
     std::atomic<bool> pointerLook_{true};
     std::atomic<bool> repaintQueued_{false};
