@@ -178,7 +178,7 @@ TTravelOut SettleRawMotion()
 
 bool HoldsPointer(const TRecentreState& r)
 {
-    return r.Started && r.Focused && r.Inside;
+    return r.Started && r.Focused && r.Inside && !r.OwnWindowOpen;
 }
 
 TPoint CentreOf(const TRect& monitor)
@@ -215,6 +215,11 @@ void SetClientOrigin(TPoint clientOrigin)
 void NoteFocus(bool focused)
 {
     RecentreState.Focused = focused;
+}
+
+void NoteOwnWindow(bool open)
+{
+    RecentreState.OwnWindowOpen = open;
 }
 
 void HoldPointer(bool windowKeeps, const TRect& client, const TWarp& warp)

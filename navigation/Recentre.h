@@ -155,6 +155,7 @@ struct TRecentreState {
     uint32_t StartSeq;   // the warp that began it: earlier travel never counts
     bool Focused;        // the form has the keyboard focus
     bool Inside;         // the last event showed the pointer over the form
+    bool OwnWindowOpen;  // our popup menu or a message box of ours is open
     bool HaveRef;
     TPoint Ref;          // where the pointer stood as of the last event handled
     bool HaveWarped;     // a warp made since the last event handled,
@@ -196,7 +197,10 @@ void RetakePointer();
 // The one decision of whether the window holds the pointer, from the X
 // server's own events in the order it made them: the first hold has begun,
 // the form has the keyboard focus, and the last event showed the pointer over
-// the form (a grab, such as the open menu's, shows as the pointer leaving it).
+// the form (a grab, such as the open menu's, shows as the pointer leaving it);
+// and no menu or message box of ours is open, which under XWayland the
+// server's events need not show (sway 1.7 keeps the X focus and the pointer's
+// window on the form while a message box is up).
 // Travel counts only while this holds; the re-centring happens only while it
 // holds (HoldPointer).
 bool HoldsPointer(const TRecentreState& r);
@@ -206,6 +210,10 @@ void SetClientOrigin(TPoint clientOrigin);
 
 // The focus entered or left the form (in the event stream's order).
 void NoteFocus(bool focused);
+
+// Whether our menu or a message box of ours is open, as the window layer
+// has it when it reads the next event.
+void NoteOwnWindow(bool open);
 
 // One re-centring: warps to centre unless the pointer is known to stand
 // there already or a warp there is on its way. True when a warp was made.

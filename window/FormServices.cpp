@@ -102,6 +102,7 @@ void TForm1::RecentreCursor(int, int)
     // is the tick's centre of the monitor whenever the window covers its
     // monitor.
     QMetaObject::invokeMethod(this, [this] {
+        NoteOwnWindow(QApplication::activePopupWidget() || QApplication::activeModalWidget());
         if (const TTravelOut client = SettleRawMotion())
             FormMouseMove(client->X, client->Y);
         HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);

@@ -112,6 +112,7 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
     }
     if (type != XCB_GE_GENERIC || inputOpcode_ == 0)
         return false;
+    NoteOwnWindow(hooks_.OwnWindowOpen());
     const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
     if (ge->extension != inputOpcode_)
         return false;

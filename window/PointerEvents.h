@@ -24,6 +24,7 @@ public:
         std::function<bool(uint32_t window)> OwnsWindow;  // one of the form's own windows
         std::function<uint32_t()> TopWindow;              // the form's top-level window
         std::function<void(TPoint client)> Travel;        // counted travel, to FormMouseMove
+        std::function<bool()> OwnWindowOpen;              // our menu or a message box of ours is open
     };
     explicit TPointerEvents(Hooks hooks);
 

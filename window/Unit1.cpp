@@ -146,6 +146,7 @@ void TForm1::FormCreate()
         [this](uint32_t w) { return IsFormWindow(w); },
         [this] { return static_cast<uint32_t>(internalWinId()); },
         [this](TPoint client) { FormMouseMove(client.X, client.Y); },
+        [] { return QApplication::activePopupWidget() || QApplication::activeModalWidget(); },
     });
     qApp->installNativeEventFilter(pointerEvents_.get());
 

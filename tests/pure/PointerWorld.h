@@ -412,9 +412,13 @@ private:
         return TWin::None;
     }
     bool Ours(TWin w) const { return w == TWin::Form || w == TWin::Menu || w == TWin::Box; }
+    // A move counts when the server shows the form holding the pointer and
+    // the program, once it has read what came before the move, has no menu
+    // or box of its own open (which the server may not show yet).
     bool Counts(TPoint from) const
     {
-        return started && focus == TWin::Form && !grabbed && Under(from) == TWin::Form;
+        return started && focus == TWin::Form && !grabbed && Under(from) == TWin::Form && !menuWillOpen_ &&
+               !boxWillOpen_;
     }
     TPoint Clamp(TPoint p) const
     {
@@ -524,7 +528,25 @@ private:
         if (Ours(to))
             Push({kind, {}, to, lastProcessed_, pointer});
     }
-    void Push(const TWorldEvent& e) { events_.push_back(e); }
+    void Push(const TWorldEvent& e)
+    {
+        events_.push_back(e);
+        // The program's menu and box as they will be once it has read this
+        // event (as Deliver opens and closes them).
+        switch (e.kind) {
+        case TWorldEvent::RightPress:
+            if (e.win == TWin::Form && !menuWillOpen_ && !boxWillOpen_)
+                menuWillOpen_ = true;
+            break;
+        case TWorldEvent::MenuDone: menuWillOpen_ = false; break;
+        case TWorldEvent::KeyFive:
+            if (!menuWillOpen_ && !boxWillOpen_)
+                boxWillOpen_ = true;
+            break;
+        case TWorldEvent::BoxOk: boxWillOpen_ = false; break;
+        default: break;
+        }
+    }
 
     static std::string At(TPoint p) { return " (" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")"; }
     static std::string Name(TRequest::Kind k)
@@ -548,6 +570,7 @@ private:
     std::deque<TRequest> requests_;
     std::deque<TWorldEvent> events_;
     std::deque<TPoint> compositor_;
+    bool menuWillOpen_ = false, boxWillOpen_ = false;
     TRect placed_;
     uint16_t masterSource_;
     uint16_t lastDevice_;

@@ -31,8 +31,16 @@ class Program : public TProgramSide {
 public:
     explicit Program(TPointerWorld& world) : world_(world) {}
 
-    void Raw(const TRawMotion& raw) override { Look(NoteRawMotion(raw)); }
-    void Pointer(const TPointerEvent& e) override { Look(NotePointerEvent(e)); }
+    void Raw(const TRawMotion& raw) override
+    {
+        NoteOwnWindow(world_.menuOpen || world_.boxOpen);
+        Look(NoteRawMotion(raw));
+    }
+    void Pointer(const TPointerEvent& e) override
+    {
+        NoteOwnWindow(world_.menuOpen || world_.boxOpen);
+        Look(NotePointerEvent(e));
+    }
     void Look(const TTravelOut& client)
     {
         if (client) {
@@ -54,6 +62,7 @@ public:
     void BoxClosed() override {}
     void Tick(bool mayHold) override
     {
+        NoteOwnWindow(world_.menuOpen || world_.boxOpen);
         Look(SettleRawMotion());
         if (!mayHold)
             return;

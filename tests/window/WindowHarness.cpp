@@ -39,6 +39,11 @@ int PumpUntilDone(std::future<int> done)
 
 std::future<int> XdotoolAsync(const std::string& args)
 {
+    // On a Wayland compositor the hand is a client of the compositor's own
+    // input protocols (tests/hand), which takes the same words.
+    if (const char* hand = std::getenv("STREETSCENE_HAND_DIR"))
+        return Run(std::string("r=$(mktemp -u ") + hand + "/reply.XXXXXX) && mkfifo \"$r\" && printf '%s %s\\n' \"$r\" '" +
+                   args + "' > " + hand + "/in && read -r rc < \"$r\"; rm -f \"$r\"; exit \"${rc:-1}\"");
     return Run("xdotool " + args);
 }
 
