@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the pointer and menu window tests through XWayland under KWin, as a
+# KDE Plasma user runs the program: kwin_wayland nested in the current X
+# display (the tests' own server), XWayland on, the tests' hand moving the
+# pointer by relative motion through KWin's fake-input protocol.
+#   kwin.sh WINDOW_TESTS WAYLAND_HAND
+# /usr/bin/kwin_wayland carries a file capability that a sandbox may refuse
+# to run ("Operation not permitted"): a plain copy runs, under the same name
+# (KWin's own platform plugin loads only into a program of that name).
+# XWayland's pointer devices accelerate by default; the tests compare a
+# sweep with its sweep back exactly, so acceleration is switched off on them.
+# Not yet in the test script: in the first runs the sweeps, the menu closed
+# by Escape and by a click outside and the message box passed, while the
+# menu closed by an item once left the pointer unheld on the item and once
+# stopped the run before the first step of the hand reached the program.
+set -euo pipefail
+tests=$1
+hand=$2
+host=${DISPLAY:?the host display}
+command -v kwin_wayland > /dev/null || { echo "kwin_wayland is not installed" >&2; exit 1; }
+
+base=$(mktemp -d /tmp/streetscene-kwin.XXXXXX)
+run="$base/run"
+mkdir -p "$run" "$base/bin"
+chmod 700 "$run"
+cp "$(command -v kwin_wayland)" "$base/bin/kwin_wayland"
+before=$(ls /tmp/.X11-unix 2> /dev/null || true)
+
+env -i PATH="$PATH" HOME="$base" DISPLAY="$host" XDG_RUNTIME_DIR="$run" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+  dbus-run-session "$base/bin/kwin_wayland" --xwayland --x11-display "$host" --width 1920 --height 1080 \
+  --socket streetscene-kwin --no-lockscreen --no-global-shortcuts --no-kactivities > "$base/kwin.log" 2>&1 &
+kwin=$!
+handpid=""
+cleanup() {
+  [ -n "$handpid" ] && kill "$handpid" 2> /dev/null || true
+  kill "$kwin" 2> /dev/null || true
+  wait "$kwin" 2> /dev/null || true
+  rm -rf "$base"
+}
+trap cleanup EXIT
+# XWayland's display: the X socket that was not there before.
+display=""
+for _ in $(seq 1 150); do
+  for s in $(ls /tmp/.X11-unix 2> /dev/null); do
+    case " $before " in *" $s "*) continue ;; esac
+    display=":${s#X}"
+  done
+  [ -n "$display" ] && xdpyinfo -display "$display" > /dev/null 2>&1 && break
+  display=""
+  sleep 0.1
+done
+[ -n "$display" ] || { echo "KWin did not start XWayland" >&2; cat "$base/kwin.log" >&2; exit 1; }
+
+mkfifo "$base/in"
+WAYLAND_DISPLAY="$run/streetscene-kwin" "$hand" "$base" 2> "$base/hand.log" &
+handpid=$!
+for _ in $(seq 1 50); do
+  grep -q ready "$base/hand.log" 2> /dev/null && break
+  sleep 0.1
+done
+# XWayland has a pointer once KWin has one; then its acceleration goes.
+for _ in $(seq 1 50); do
+  DISPLAY=$display xinput list --name-only 2> /dev/null | grep -q '^xwayland-pointer' && break
+  sleep 0.1
+done
+for id in $(DISPLAY=$display xinput list --id-only 2> /dev/null); do
+  DISPLAY=$display xinput set-prop "$id" "Device Accel Profile" -1 2> /dev/null || true
+done
+
+export STREETSCENE_HAND_DIR=$base STREETSCENE_COMPOSITOR=kwin
+DISPLAY=$display "$tests" --gtest_filter="${KWIN_TRIALS:-WindowTest.TheViewAfterStart*:WindowTest.*Sweep*:WindowTest.SingleJump*:WindowTest.SmallMove*:CompositorTest.*}"
