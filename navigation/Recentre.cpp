@@ -199,7 +199,6 @@ void StartPointerHold(TPoint centre, TPoint clientOrigin, const TWarp& warp)
     r.StartSeq = warp(centre);
     r.Started = true;
     r.HaveWarped = true;
-    r.WarpedTo = centre;
 }
 
 void RetakePointer()
@@ -244,13 +243,13 @@ bool RecentreAt(TPoint centre, const TWarp& warp)
     if (!r.Started)
         return false;
     // Only to spare the server needless warps: where a warp lands matters
-    // to nothing else.
-    const bool there = r.HaveWarped ? r.WarpedTo == centre : r.HaveRef && r.Ref == centre;
-    if (there)
+    // to nothing else. A warp with no event of its own yet is made again: a
+    // compositor may drop it (KWin does while its pointer focus is on a menu
+    // that has just closed).
+    if (!r.HaveWarped && r.HaveRef && r.Ref == centre)
         return false;
     warp(centre);
     r.HaveWarped = true;
-    r.WarpedTo = centre;
     return true;
 }
 

@@ -158,8 +158,7 @@ struct TRecentreState {
     bool OwnWindowOpen;  // our popup menu or a message box of ours is open
     bool HaveRef;
     TPoint Ref;          // where the pointer stood as of the last event handled
-    bool HaveWarped;     // a warp made since the last event handled,
-    TPoint WarpedTo;     // and where to
+    bool HaveWarped;     // a warp made since the last event handled
     TPoint ClientOrigin;  // device position of the client area's (0, 0)
     bool HaveRaw;         // a raw report waiting for the events after it,
     TRawMotion LastRaw;
@@ -216,7 +215,7 @@ void NoteFocus(bool focused);
 void NoteOwnWindow(bool open);
 
 // One re-centring: warps to centre unless the pointer is known to stand
-// there already or a warp there is on its way. True when a warp was made.
+// there already. True when a warp was made.
 // HoldPointer decides whether.
 bool RecentreAt(TPoint centre, const TWarp& warp);
 

@@ -17,13 +17,13 @@ build_run=(
 # The tests: GoogleTest, a virtual X server with window managers (openbox
 # with a panel, IceWM), a nested X server (a pointer that follows the hand by
 # position), X.Org with the dummy video driver for several monitors, keyboard
-# layouts, sway with XWayland and the tests' own Wayland input client (built
+# layouts, sway and KWin with XWayland and the tests' own Wayland input client (built
 # from the protocol files), and the package checks (lintian, AppStream,
 # launcher entry, manual page).
 test_only=(
   googletest libgtest-dev
   xvfb xserver-xephyr xdotool x11-utils openbox tint2 icewm wmctrl xinput
-  sway xwayland libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libxkbcommon-dev
+  sway kwin-wayland dbus xwayland libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libxkbcommon-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils
   desktop-file-utils man-db groff-base dpkg-dev lintian appstream
 )

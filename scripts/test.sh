@@ -3,7 +3,7 @@
 # Installs what is missing, builds, and runs every test: the pure, headless-GL
 # and real-window tests in a normal build (under a private Xvfb, bare and
 # again with a window manager and a panel, under IceWM, on a private X.Org
-# server with two monitors, and through XWayland under sway), the
+# server with two monitors, and through XWayland under sway and KWin), the
 # threading tests under ThreadSanitizer, and the whole suite under
 # AddressSanitizer with UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -53,7 +53,7 @@ ctest_in() {  # build dir, ctest options...
 }
 
 # The compositors' window tests start servers of their own: run once, below.
-run_suite "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -- -LE "compositor|kwin"
+run_suite "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -- -LE compositor
 
 # The same window tests on an ordinary desktop: a window manager, and a panel
 # that takes a strip of the screen from maximised windows.
@@ -91,9 +91,10 @@ echo "=== window tests on two monitors"
   start_monitors && cd build-test && ctest --output-on-failure -L window
 ) || status=1
 
-# Through XWayland under sway, with the tests' own hand on the compositor's
-# input protocols (tests/window/sway.sh starts sway and XWayland itself).
-echo "=== window tests under sway, through XWayland"
+# Through XWayland under sway and under KWin, with the tests' own hand on the
+# compositors' input protocols (tests/window/sway.sh and kwin.sh start the
+# compositor and XWayland themselves; KWin nests in the private Xvfb).
+echo "=== window tests under sway and KWin, through XWayland"
 (cd build-test && ctest --output-on-failure -L compositor) || status=1
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
@@ -110,7 +111,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan \
   -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=address \
-  -- -LE "window|compositor|kwin"
+  -- -LE "window|compositor"
 # The window tests load Qt's and Mesa's plugins, which leave a few small
 # allocations behind in libraries they unload at exit, where no suppression
 # can name them: here leaks are not checked, every other error still is.

@@ -245,7 +245,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: wayland_hand DIR\n");
         return 2;
     }
-    wl_display* display = wl_display_connect(nullptr);
+    // The compositor may still be making its socket.
+    wl_display* display = nullptr;
+    for (int tries = 0; tries < 100 && !(display = wl_display_connect(nullptr)); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!display) {
         std::fprintf(stderr, "wayland_hand: no Wayland display\n");
         return 1;

@@ -202,8 +202,9 @@ TEST_F(RecentreTest, ANewCentreWarpsAgainAndTravelIsInTheNewClientPixels)
     const TPoint newCentre{2880, 940};  // the primary moved to (1920, 400)
     ASSERT_TRUE(RecentreAt(newCentre, WarpFn()));
     SetClientOrigin({1920, 400});
-    EXPECT_FALSE(RecentreAt(newCentre, WarpFn())) << "that warp is still on its way";
+    EXPECT_TRUE(RecentreAt(newCentre, WarpFn())) << "a warp with no answer yet is made again";
     Event(K::Motion, seq_, newCentre);
+    EXPECT_FALSE(RecentreAt(newCentre, WarpFn())) << "the pointer stands there";
     Step(1, 0, {2881, 940});
     EXPECT_NEAR(TurnedX(), 20 + 1, 1e-9);
     EXPECT_EQ(LookState.LastMouseX, 961.0f);

@@ -3,15 +3,16 @@
 // hand as relative motion through the compositor, as a mouse moves it: the
 // popup menu closed by Escape, by an item and by a click outside it, and a
 // message box, take every step made over them; afterwards the view rests,
-// and a sweep and the sweep back return exactly. Run by window/sway.sh (and
-// skipped elsewhere: on a bare X server the same cases are Holding_test's).
+// and a sweep and the sweep back return exactly. Run by window/sway.sh and
+// window/kwin.sh, and skipped elsewhere: on a bare X server the same cases
+// are Holding_test's.
 //
 // Measured on sway 1.7: the first step after a surface under the pointer
 // goes away (the menu, a message box, a window of an earlier test) reaches
 // XWayland as an absolute move with no relative report, because sway sends
 // the relative motion to the surface that is gone before it moves its
 // pointer focus; that step turns nothing. Each case makes such a step
-// first, and holds it to turning by at most its own travel.
+// first, and holds it to turning by its own travel or by nothing.
 #include "tests/window/WindowHarness.h"
 
 #include <QElapsedTimer>
@@ -75,14 +76,17 @@ protected:
         }
     }
     // After something of ours held the pointer: nothing of the travel made
-    // over it turned the view, the pointer rests at the centre, and past the
-    // compositor's first step a sweep and the sweep back return exactly.
+    // over it turned the view, the view then rests, and past the
+    // compositor's first step the pointer rests at the centre and a sweep
+    // and the sweep back return exactly. (KWin 5.27 drops every warp until
+    // that step: its pointer focus stays on the menu that closed, and
+    // XWayland warps only over a surface of its own.)
     void ExpectNothingTakenAndASweepReturns(const TCamera& before)
     {
-        EXPECT_EQ(StillnessAtTheCentre(), "");
+        QTest::qWait(1000);
         ExpectSameView(LockedCamera(), before, "the travel over it turned the view");
         WakeStep();
-        WaitUntilStill();
+        EXPECT_EQ(StillnessAtTheCentre(), "");
         const TCamera from = LockedCamera();
         ASSERT_EQ(Xdotool(RelativeMoves(20, 6, 0, 20)), 0);
         WaitUntilStill();

@@ -10,10 +10,6 @@
 # (KWin's own platform plugin loads only into a program of that name).
 # XWayland's pointer devices accelerate by default; the tests compare a
 # sweep with its sweep back exactly, so acceleration is switched off on them.
-# Not yet in the test script: in the first runs the sweeps, the menu closed
-# by Escape and by a click outside and the message box passed, while the
-# menu closed by an item once left the pointer unheld on the item and once
-# stopped the run before the first step of the hand reached the program.
 set -euo pipefail
 tests=$1
 hand=$2
@@ -25,11 +21,17 @@ run="$base/run"
 mkdir -p "$run" "$base/bin"
 chmod 700 "$run"
 cp "$(command -v kwin_wayland)" "$base/bin/kwin_wayland"
-before=$(ls /tmp/.X11-unix 2> /dev/null || true)
+# KWin starts the programs named after its options with XWayland's display.
+cat > "$base/report.sh" <<REPORT
+#!/bin/sh
+echo "\$DISPLAY" > "$run/display.new" && mv "$run/display.new" "$run/display"
+REPORT
+chmod +x "$base/report.sh"
 
 env -i PATH="$PATH" HOME="$base" DISPLAY="$host" XDG_RUNTIME_DIR="$run" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
   dbus-run-session "$base/bin/kwin_wayland" --xwayland --x11-display "$host" --width 1920 --height 1080 \
-  --socket streetscene-kwin --no-lockscreen --no-global-shortcuts --no-kactivities > "$base/kwin.log" 2>&1 &
+  --socket streetscene-kwin --no-lockscreen --no-global-shortcuts --no-kactivities "$base/report.sh" \
+  > "$base/kwin.log" 2>&1 &
 kwin=$!
 handpid=""
 cleanup() {
@@ -39,18 +41,16 @@ cleanup() {
   rm -rf "$base"
 }
 trap cleanup EXIT
-# XWayland's display: the X socket that was not there before.
-display=""
 for _ in $(seq 1 150); do
-  for s in $(ls /tmp/.X11-unix 2> /dev/null); do
-    case " $before " in *" $s "*) continue ;; esac
-    display=":${s#X}"
-  done
-  [ -n "$display" ] && xdpyinfo -display "$display" > /dev/null 2>&1 && break
-  display=""
+  [ -s "$run/display" ] && break
   sleep 0.1
 done
-[ -n "$display" ] || { echo "KWin did not start XWayland" >&2; cat "$base/kwin.log" >&2; exit 1; }
+[ -s "$run/display" ] || { echo "KWin did not start XWayland" >&2; cat "$base/kwin.log" >&2; exit 1; }
+display=$(cat "$run/display")
+for _ in $(seq 1 50); do
+  xdpyinfo -display "$display" > /dev/null 2>&1 && break
+  sleep 0.1
+done
 
 mkfifo "$base/in"
 WAYLAND_DISPLAY="$run/streetscene-kwin" "$hand" "$base" 2> "$base/hand.log" &

@@ -58,6 +58,10 @@ done
 mkfifo "$base/in"
 WAYLAND_DISPLAY=$socket "$hand" "$base" 2> "$base/hand.log" &
 handpid=$!
+for _ in $(seq 1 50); do
+  grep -q ready "$base/hand.log" 2> /dev/null && break
+  sleep 0.1
+done
 # XWayland has a pointer once a device exists; then its acceleration goes.
 for _ in $(seq 1 50); do
   DISPLAY=$display xinput list --name-only 2> /dev/null | grep -q '^xwayland-pointer' && break
