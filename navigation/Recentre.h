@@ -49,13 +49,20 @@
 //   The look turns by the whole step: the hand made it.
 // - Xephyr: its pointer reports absolute positions (the second kind),
 //   although it calls its valuators relative.
-// - XWayland (sway 1.7, KWin 5.27, weston): the reports come from its
-//   relative pointer device, the pointer events from its other pointer
-//   device, so they never pair; the reports' transformed values carry the X
-//   server's acceleration of XWayland's devices on top of the compositor's,
-//   in fractions of a pixel. While the pointer is free (the menu's cursor
-//   shown) the reports still come, and the menu's grab decides that they do
-//   not count.
+// - XWayland (sway 1.7, KWin 5.27): reports and motions both name its
+//   relative pointer device, but their order varies and a motion may have
+//   no report (a warp, or an absolute move from the compositor), so a
+//   report pairs only by source, sequence and time; the transformed values
+//   carry the X server's acceleration of XWayland's devices on top of the
+//   compositor's, in fractions of a pixel. While the menu shows the cursor
+//   the reports still come, and the menu's grab decides that they do not
+//   count. While a message box is up, sway leaves the X focus and the
+//   pointer's window on the form: the window layer tells (NoteOwnWindow).
+//   sway sends the first step after a surface under the pointer went away
+//   (the closed menu or box) to that surface: XWayland gets an absolute move
+//   with no report, and that step turns nothing. KWin drops our warps after
+//   the menu closed by an item until the hand moves, so a warp with no event
+//   of its own is made again at the next period.
 // What it cannot know: a stepped move from exactly (0, 0) looks like a
 // position, so a motion from there by a device not yet known to step is
 // taken as the pointer's travel ("there" as the last event of ours showed

@@ -103,8 +103,7 @@ void TForm1::RecentreCursor(int, int)
     // monitor.
     QMetaObject::invokeMethod(this, [this] {
         NoteOwnWindow(QApplication::activePopupWidget() || QApplication::activeModalWidget());
-        if (const TTravelOut client = SettleRawMotion())
-            FormMouseMove(client->X, client->Y);
+        pointerEvents_->SettlePeriod();
         HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);
     }, Qt::QueuedConnection);
 }

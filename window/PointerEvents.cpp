@@ -158,6 +158,12 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
     return false;  // Qt still sees every event (the menu, the buttons)
 }
 
+void TPointerEvents::SettlePeriod()
+{
+    if (const TTravelOut client = SettleRawMotion())
+        hooks_.Travel(*client);
+}
+
 uint32_t WarpPointer(TPoint screen)
 {
     xcb_connection_t* c = QtXConnection();

@@ -29,6 +29,8 @@ public:
     explicit TPointerEvents(Hooks hooks);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Once per re-centring period: a raw report with no event after it.
+    void SettlePeriod();
 
 private:
     bool FromMasterPointer(uint16_t device) const;
