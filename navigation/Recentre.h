@@ -49,10 +49,12 @@
 //   The look turns by the whole step: the hand made it.
 // - Xephyr: its pointer reports absolute positions (the second kind),
 //   although it calls its valuators relative.
-// - XWayland (sway 1.7, KWin 5.27): reports and motions both name its
-//   relative pointer device, but their order varies and a motion may have
-//   no report (a warp, or an absolute move from the compositor), so a
-//   report pairs only by source, sequence and time; the transformed values
+// - XWayland (sway 1.7, KWin 5.27, weston 10 nested on X): reports and
+//   motions both name its relative pointer device, but their order varies
+//   and a motion may have no report (a warp, or an absolute move from the
+//   compositor), so a report pairs only by source, sequence and time; with
+//   acceleration off on XWayland's devices the reports give the compositor's
+//   steps exactly (6 for 6, 2.5 for 2.5); the transformed values
 //   carry the X server's acceleration of XWayland's devices on top of the
 //   compositor's, in fractions of a pixel. While the menu shows the cursor
 //   the reports still come, and the menu's grab decides that they do not
