@@ -114,10 +114,10 @@ bool TForm1::KeepsPointer() const
     // this window has just opened takes the pointer as soon as it is open.
     // Whether the window holds the pointer otherwise is HoldsPointer's
     // decision alone.
-    return pointerLook_ && appActive_ && isVisible() && !QApplication::activePopupWidget() &&
+    return pointerLook_ && ApplicationActive() && isVisible() && !QApplication::activePopupWidget() &&
            !QApplication::activeModalWidget();
 }
 
 int TForm1::ScreenWidth() const { return screenWidth_; }
 int TForm1::ScreenHeight() const { return screenHeight_; }
-bool TForm1::ApplicationActive() const { return appActive_; }
+bool TForm1::ApplicationActive() const { return appActive_ || formFocused_; }

@@ -108,6 +108,7 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
             f->detail == XCB_NOTIFY_DETAIL_POINTER)
             return false;
         NoteFocus(type == XCB_FOCUS_IN);
+        hooks_.Focus(type == XCB_FOCUS_IN);
         return false;
     }
     if (type != XCB_GE_GENERIC || inputOpcode_ == 0)

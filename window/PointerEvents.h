@@ -25,6 +25,7 @@ public:
         std::function<uint32_t()> TopWindow;              // the form's top-level window
         std::function<void(TPoint client)> Travel;        // counted travel, to FormMouseMove
         std::function<bool()> OwnWindowOpen;              // our menu or a message box of ours is open
+        std::function<void(bool focused)> Focus;          // the X focus entered or left the form
     };
     explicit TPointerEvents(Hooks hooks);
 

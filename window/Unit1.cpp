@@ -147,6 +147,7 @@ void TForm1::FormCreate()
         [this] { return static_cast<uint32_t>(internalWinId()); },
         [this](TPoint client) { FormMouseMove(client.X, client.Y); },
         [] { return QApplication::activePopupWidget() || QApplication::activeModalWidget(); },
+        [this](bool focused) { formFocused_ = focused; },
     });
     qApp->installNativeEventFilter(pointerEvents_.get());
 

@@ -133,6 +133,10 @@ private:
     QTimer* restoredCheck_ = nullptr;
     QElapsedTimer leftFullScreen_;
     std::atomic<bool> appActive_{false};
+    // The X server's focus on the form. Under XWayland (sway, loaded) the
+    // toolkit may count the application inactive after a message box closes
+    // although the server never moved the focus off the form.
+    std::atomic<bool> formFocused_{false};
     std::atomic<bool> pointerLook_{true};
     std::atomic<bool> repaintQueued_{false};
     // Activation sends its keys at the first activation and on a return from
