@@ -215,7 +215,7 @@ TEST_F(WindowTest, LeavingFullScreenGivesTheBoundsOfCreation)
     if (!DisplayHasWindowManager())
         GTEST_SKIP() << "without a window manager nothing can leave the full-screen state";
     Form1->showNormal();
-    EXPECT_TRUE(WaitFor([] { return Form1->geometry() == QRect(27, 94, 500, 500); }))
+    EXPECT_TRUE(WaitFor([] { return Form1->geometry() == BoundsOfCreation(); }))
         << Form1->geometry().x() << "," << Form1->geometry().y() << " " << Form1->width() << "x"
         << Form1->height();
 }

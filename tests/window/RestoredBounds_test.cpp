@@ -31,12 +31,6 @@ int Wmctrl(const std::string& args)
     return std::system(("wmctrl -i -r " + std::to_string(Form1->winId()) + " " + args).c_str());
 }
 
-QRect BoundsOfCreation()
-{
-    const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
-    return QRect(corner + QPoint(27, 94), QSize(500, 500));
-}
-
 bool CoversThePrimary()
 {
     return Form1->isFullScreen() && Form1->geometry() == QGuiApplication::primaryScreen()->geometry();

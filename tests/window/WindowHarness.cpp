@@ -171,6 +171,12 @@ TCamera LockedCamera()
     return Camera;
 }
 
+QRect BoundsOfCreation()
+{
+    const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
+    return QRect(corner + QPoint(27, 94), QSize(500, 500));
+}
+
 TPoint WindowCentre()
 {
     return CentreOf(WindowDeviceRect(static_cast<uint32_t>(Form1->winId())));

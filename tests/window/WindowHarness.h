@@ -77,6 +77,9 @@ std::string StillnessAtTheCentre();
 std::string StillnessAt(TPoint centre);
 // The centre of the form's client area, device pixels of the screen.
 TPoint WindowCentre();
+// The form's bounds out of full screen, logical pixels: 500 x 500 at
+// (27, 94) from the primary monitor's corner.
+QRect BoundsOfCreation();
 
 // The next complete frame of the GL surface.
 QImage GrabFrame();

@@ -38,7 +38,7 @@ protected:
             GTEST_SKIP() << "without a window manager nothing can leave the full-screen state";
         WindowTest::SetUp();
         Form1->showNormal();
-        ASSERT_TRUE(WaitFor([] { return Form1->geometry() == QRect(27, 94, 500, 500); }));
+        ASSERT_TRUE(WaitFor([] { return Form1->geometry() == BoundsOfCreation(); }));
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
         // The pointer stood at the monitor's centre, outside the window, and
         // stays there until the hand brings it in.
