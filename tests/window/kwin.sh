@@ -52,21 +52,6 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-mkfifo "$base/in"
-WAYLAND_DISPLAY="$run/streetscene-kwin" "$hand" "$base" 2> "$base/hand.log" &
-handpid=$!
-for _ in $(seq 1 50); do
-  grep -q ready "$base/hand.log" 2> /dev/null && break
-  sleep 0.1
-done
-# XWayland has a pointer once KWin has one; then its acceleration goes.
-for _ in $(seq 1 50); do
-  DISPLAY=$display xinput list --name-only 2> /dev/null | grep -q '^xwayland-pointer' && break
-  sleep 0.1
-done
-for id in $(DISPLAY=$display xinput list --id-only 2> /dev/null); do
-  DISPLAY=$display xinput set-prop "$id" "Device Accel Profile" -1 2> /dev/null || true
-done
-
-export STREETSCENE_HAND_DIR=$base STREETSCENE_COMPOSITOR=kwin
-DISPLAY=$display "$tests" --gtest_filter="${KWIN_TRIALS:-WindowTest.TheViewAfterStart*:WindowTest.*Sweep*:WindowTest.SingleJump*:WindowTest.SmallMove*:CompositorTest.*}"
+# shellcheck source=tests/window/xwayland-hand.sh
+. "$(dirname "$0")/xwayland-hand.sh"
+run_with_hand "$run/streetscene-kwin" "$display" kwin "${KWIN_TRIALS:-}"
