@@ -14,6 +14,7 @@
 #include "window/QuitSignals.h"
 #include "offscreen/Snapshot.h"
 #include "window/Unit1.h"
+#include "window/WaylandPointer.h"
 #include "window/XDisplay.h"
 #include "options/Platform.h"
 #include "offscreen/headless/RuntimeDir.h"
@@ -38,8 +39,16 @@ int main(int argc, char** argv)
     if (benchmark && commandLine.Benchmark.Offscreen)
         return RunOffscreenBenchmark(argc, argv, commandLine.Benchmark);
 
-    // Pointer warping needs X11: under Wayland the program runs through XWayland.
-    const std::string platform = QpaPlatformToUse(std::getenv("QT_QPA_PLATFORM"));
+    // Native on Wayland where the compositor can lock the pointer, else X11.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const TPlatformChoice choice =
+        ChoosePlatform(std::getenv("QT_QPA_PLATFORM"), set("WAYLAND_DISPLAY"), set("DISPLAY"), ProbeWaylandOffer);
+    if (!choice.Note.empty())
+        std::fprintf(stderr, "streetscene: %s\n", choice.Note.c_str());
+    const std::string& platform = choice.Platform;
     qputenv("QT_QPA_PLATFORM", platform.c_str());
     if (IsX11Platform(platform))
         if (const std::string problem = XDisplayProblem(); !problem.empty())

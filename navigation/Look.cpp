@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "navigation/Motion.h"
+#include "navigation/PointerLock.h"
 #include "navigation/Recentre.h"
 
 void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
@@ -16,6 +17,7 @@ void InitNavigation(const std::function<void(int x, int y)>& moveCursor)
     std::lock_guard lock(NavLock);
     moveCursor(320, 240);
     ResetRecentre();
+    ResetPointerLock();
     LookState.LastMouseX = 320;
     LookState.LastMouseY = 240;
     LookState.mnojX1 = 1;

@@ -176,11 +176,6 @@ TTravelOut SettleRawMotion()
     return SettleUnpaired();
 }
 
-bool HoldsPointer(const TRecentreState& r)
-{
-    return r.Started && r.Focused && r.Inside && !r.OwnWindowOpen;
-}
-
 TPoint CentreOf(const TRect& monitor)
 {
     return {monitor.X + static_cast<int>(std::nearbyint(monitor.W / 2.0)),

@@ -2,13 +2,8 @@
 // Mouse look from the hand's own travel, and keeping the pointer off the
 // screen's edges by putting it back at the centre of the window's client area.
 //
-// The rule: while the window holds the pointer (HoldsPointer below: its form
-// has the keyboard focus, the pointer is over the form and nobody grabs it),
-// the look model receives exactly the travel of the user's hand; travel made
-// while something else holds it (the popup menu, a message box, another
-// application, the pointer outside the window) reaches the look model not at
-// all; re-centring happens only while the window holds the pointer, so a
-// pointer outside the window is never pulled back into it.
+// The rule is stated in navigation/Hold.h; this is its X11 side. Re-centring
+// happens only while the window holds the pointer.
 //
 // Where the travel comes from: the X server's own per-device reports, never
 // from where a warp landed. Every device move sends a raw report (XInput 2
@@ -88,6 +83,8 @@
 #include <functional>
 #include <optional>
 
+#include "navigation/Hold.h"
+
 struct TPoint {
     int X, Y;
     friend bool operator==(const TPoint&, const TPoint&) = default;
@@ -159,12 +156,10 @@ inline constexpr int kMaxSources = 16;
 // Whether sequence number a is at or past b, across the counter's wrap.
 inline bool SeqAtOrAfter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
 
-struct TRecentreState {
-    bool Started;        // the window was shown and active and took the pointer
+// The hold's facts: Started once the window was shown and active and took
+// the pointer; Inside as the last event showed it.
+struct TRecentreState : THoldFacts {
     uint32_t StartSeq;   // the warp that began it: earlier travel never counts
-    bool Focused;        // the form has the keyboard focus
-    bool Inside;         // the last event showed the pointer over the form
-    bool OwnWindowOpen;  // our popup menu or a message box of ours is open
     bool HaveRef;
     TPoint Ref;          // where the pointer stood as of the last event handled
     bool HaveWarped;     // a warp made since the last event handled
@@ -202,16 +197,6 @@ void StartPointerHold(TPoint centre, TPoint clientOrigin, const TWarp& warp);
 // pointer to the new centre, and travel counts from that warp on.
 void RetakePointer();
 
-// The one decision of whether the window holds the pointer, from the X
-// server's own events in the order it made them: the first hold has begun,
-// the form has the keyboard focus, and the last event showed the pointer over
-// the form (a grab, such as the open menu's, shows as the pointer leaving it);
-// and no menu or message box of ours is open, which under XWayland the
-// server's events need not show (sway 1.7 keeps the X focus and the pointer's
-// window on the form while a message box is up).
-// Travel counts only while this holds; the re-centring happens only while it
-// holds (HoldPointer).
-bool HoldsPointer(const TRecentreState& r);
 
 // The client area moved (a monitor change): the look reference follows.
 void SetClientOrigin(TPoint clientOrigin);

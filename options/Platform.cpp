@@ -16,14 +16,28 @@ std::string Lower(std::string text)
 
 }  // namespace
 
-std::string QpaPlatformToUse(const char* userValue)
+TPlatformChoice ChoosePlatform(const char* userValue, bool waylandSession, bool xDisplay,
+                               const std::function<TWaylandOffer()>& probe)
 {
-    if (!userValue || !*userValue)
-        return "xcb";
-    const std::string value = userValue;
-    if (Lower(value).find("wayland") != std::string::npos)
-        return "xcb";
-    return value;
+    const std::string value = userValue ? userValue : "";
+    // Qt tries the plugins of a list in turn: the first is the user's choice.
+    const std::string first = value.substr(0, value.find(';'));
+    if (!first.empty() && Lower(first).find("wayland") == std::string::npos)
+        return {value, true, {}};
+    if (!waylandSession)
+        return {"xcb", true, {}};
+    const TWaylandOffer offer = probe();
+    if (!offer.Reached)
+        return {"xcb", true, {}};  // the X display check says what is wrong, if anything
+    if (offer.XdgShell && offer.PointerConstraints && offer.RelativePointer)
+        // Through XWayland should Qt's Wayland plugin be missing.
+        return {xDisplay ? "wayland;xcb" : "wayland", true, {}};
+    if (xDisplay)
+        return {"xcb", true, {}};
+    return {"wayland", false,
+            "this Wayland compositor offers no pointer lock and relative motion (the pointer-constraints and "
+            "relative-pointer protocols) and there is no XWayland: mouse look is off (the keys 1 to 4 and R "
+            "still turn the view)"};
 }
 
 bool IsX11Platform(const std::string& platform)

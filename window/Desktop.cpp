@@ -4,6 +4,8 @@
 
 #include "window/XConnection.h"
 
+#include <QScreen>
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -31,8 +33,15 @@ std::string AtomName(xcb_connection_t* c, xcb_atom_t atom)
 
 }  // namespace
 
+bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith("wayland");
+}
+
 bool WindowManagerRunning()
 {
+    if (OnWayland())
+        return true;
     xcb_connection_t* c = QtXConnection();
     if (!c)
         return false;
@@ -49,6 +58,16 @@ bool WindowManagerRunning()
 
 TRect MonitorDeviceRect(const QString& screenName)
 {
+    if (OnWayland()) {
+        for (const QScreen* s : QGuiApplication::screens())
+            if (s->name() == screenName) {
+                const QRect g = s->geometry();
+                const qreal r = s->devicePixelRatio();
+                return {static_cast<int>(g.x() * r), static_cast<int>(g.y() * r), static_cast<int>(g.width() * r),
+                        static_cast<int>(g.height() * r)};
+            }
+        return {};
+    }
     xcb_connection_t* c = QtXConnection();
     if (!c)
         return {};

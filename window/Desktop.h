@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Facts about the X desktop the window lives on, asked of the X server
-// directly (Qt does not expose them, or only in scaled coordinates). Kept
-// apart from the widget files: the X headers' names clash with Qt's.
+// Facts about the desktop the window lives on. On X, asked of the X server
+// directly (Qt does not expose them, or only in scaled coordinates); on
+// Wayland, Qt's own, in device pixels. Kept apart from the widget files: the
+// X headers' names clash with Qt's.
 #pragma once
 
 #include <QString>
@@ -10,13 +11,17 @@
 
 #include "navigation/Recentre.h"
 
-// Whether a window manager runs on the display (it names itself on the root
-// window, as EWMH window managers do). False on other platforms.
+// Whether the window runs as a native Wayland client.
+bool OnWayland();
+
+// Whether a window manager acts on the window's states: on X, one names
+// itself on the root window, as EWMH window managers do; a Wayland
+// compositor always does. False on other platforms.
 bool WindowManagerRunning();
 
 // The monitor Qt names screenName, in device pixels of the screen: RandR's
 // monitor of that name, else RandR's primary monitor, else the whole root
-// window. Empty when there is no X connection.
+// window. On Wayland, Qt's screen of that name. Empty otherwise.
 TRect MonitorDeviceRect(const QString& screenName);
 
 // Where a window's client area lies on the screen, in device pixels.

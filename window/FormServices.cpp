@@ -16,7 +16,9 @@
 #include "window/Desktop.h"
 #include "window/GLView.h"
 #include "window/PointerEvents.h"
+#include "window/WaylandPointer.h"
 #include "window/Unit1.h"
+#include "navigation/PointerLock.h"
 #include "navigation/Recentre.h"
 #include "scene/Frame.h"
 
@@ -68,8 +70,11 @@ void TForm1::ShowModalMessage(const std::string& text)
         box.raise();
         box.activateWindow();
     });
+    FreeWaylandPointer();
     box.exec();
     activateWindow();
+    if (waylandPointer_)
+        HoldWaylandPointer();
 }
 
 void TForm1::SetSmoothing(bool on)
@@ -102,10 +107,35 @@ void TForm1::RecentreCursor(int, int)
     // is the tick's centre of the monitor whenever the window covers its
     // monitor.
     QMetaObject::invokeMethod(this, [this] {
+        if (waylandPointer_) {
+            HoldWaylandPointer();  // a locked pointer stays where it is: nothing to re-centre
+            return;
+        }
+        if (!pointerEvents_)
+            return;
         NoteOwnWindow(QApplication::activePopupWidget() || QApplication::activeModalWidget());
         pointerEvents_->SettlePeriod();
         HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);
     }, Qt::QueuedConnection);
+}
+
+void TForm1::HoldWaylandPointer()
+{
+    if (!waylandPointer_ || !GLView)
+        return;
+    NoteLockOwnWindow(QApplication::activePopupWidget() || QApplication::activeModalWidget());
+    const qreal ratio = GLView->devicePixelRatio();
+    const double hintX = GLView->width() / 2.0, hintY = GLView->height() / 2.0;
+    const TPoint centre{static_cast<int>(hintX * ratio), static_cast<int>(hintY * ratio)};
+    waylandPointer_->Hold(KeepsPointer(), centre, hintX, hintY);
+}
+
+void TForm1::FreeWaylandPointer()
+{
+    if (!waylandPointer_)
+        return;
+    NoteLockOwnWindow(true);
+    waylandPointer_->Hold(false, PointerLockState.Centre, 0, 0);
 }
 
 bool TForm1::KeepsPointer() const

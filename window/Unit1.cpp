@@ -22,6 +22,7 @@
 #include "window/GLView.h"
 #include "window/KeyMap.h"
 #include "window/PointerEvents.h"
+#include "window/WaylandPointer.h"
 #include "tick/TickCount.h"
 #include "commands/FloatText.h"
 #include "commands/ProgramState.h"
@@ -29,6 +30,7 @@
 #include "commands/VirtualKeys.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
+#include "navigation/PointerLock.h"
 #include "navigation/Recentre.h"
 #include "scene/Frame.h"
 
@@ -106,9 +108,18 @@ void TForm1::FormCreate()
     connect(GLView, &TGLView::KeyPressed, this, &TForm1::HandleKeyPress);
     connect(GLView, &TGLView::KeyReleased, this, &TForm1::HandleKeyRelease);
     connect(GLView, &TGLView::RightButtonPressed, this, &TForm1::OpenPopupMenu);
-    glContainer_ = QWidget::createWindowContainer(GLView, this);
-    // The form keeps the keyboard focus; the surface only receives the mouse.
-    glContainer_->setFocusPolicy(Qt::NoFocus);
+    if (OnWayland()) {
+        // A native child widget gets no buffer of its own on Wayland, and a
+        // surface whose parent has none is never shown: the GL surface is a
+        // child of the form's own window there, placed by the form.
+        winId();
+        GLView->setParent(windowHandle());
+        GLView->show();
+    } else {
+        glContainer_ = QWidget::createWindowContainer(GLView, this);
+        // The form keeps the keyboard focus; the surface only receives the mouse.
+        glContainer_->setFocusPolicy(Qt::NoFocus);
+    }
     // The monitor counts a frame once it is on the screen.
     connect(GLView, &QOpenGLWindow::frameSwapped, this, &TForm1::FrameSwapped);
     CreateControls();
@@ -140,16 +151,36 @@ void TForm1::FormCreate()
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { appActive_ = state == Qt::ApplicationActive; });
 
-    // The pointer's and the focus's events, in the server's order, before Qt
-    // handles them.
-    pointerEvents_ = std::make_unique<TPointerEvents>(TPointerEvents::Hooks{
-        [this](uint32_t w) { return IsFormWindow(w); },
-        [this] { return static_cast<uint32_t>(internalWinId()); },
-        [this](TPoint client) { FormMouseMove(client.X, client.Y); },
-        [] { return QApplication::activePopupWidget() || QApplication::activeModalWidget(); },
-        [this](bool focused) { formFocused_ = focused; },
-    });
-    qApp->installNativeEventFilter(pointerEvents_.get());
+    if (OnWayland()) {
+        // The compositor's pointer, keyboard and lock events, in its order.
+        waylandPointer_ = TWaylandPointer::Create(TWaylandPointer::Hooks{
+            [this](wl_surface* s) {
+                for (QWindow* w : QGuiApplication::allWindows())
+                    if (w->handle() && WaylandSurfaceOf(w) == s)
+                        return IsPartOfThisWindow(w);
+                return false;
+            },
+            [this] { return WaylandSurfaceOf(GLView); },
+            [this](TPoint client) { FormMouseMove(client.X, client.Y); },
+            [this](bool focused) { formFocused_ = focused; },
+            [this] { HoldWaylandPointer(); },
+        });
+        // Without a lock and relative motion nothing follows the hand (the
+        // program said so when it chose the platform).
+        if (!waylandPointer_)
+            pointerLook_ = false;
+    } else {
+        // The pointer's and the focus's events, in the server's order, before
+        // Qt handles them.
+        pointerEvents_ = std::make_unique<TPointerEvents>(TPointerEvents::Hooks{
+            [this](uint32_t w) { return IsFormWindow(w); },
+            [this] { return static_cast<uint32_t>(internalWinId()); },
+            [this](TPoint client) { FormMouseMove(client.X, client.Y); },
+            [] { return QApplication::activePopupWidget() || QApplication::activeModalWidget(); },
+            [this](bool focused) { formFocused_ = focused; },
+        });
+        qApp->installNativeEventFilter(pointerEvents_.get());
+    }
 
     // GL state waits for the context (InitializeGL); the rest in creation order.
     InitProgramState([](int x, int y) { WarpPointer({x, y}); });
@@ -278,8 +309,13 @@ void TForm1::CheckRestoredBounds()
                                                       Qt::WindowMinimized)))
         return;
     const QRect bounds = RestoredBounds();
-    if (geometry() != bounds)
+    if (OnWayland()) {
+        // A position is the compositor's to choose there.
+        if (size() != bounds.size())
+            resize(bounds.size());
+    } else if (geometry() != bounds) {
         setGeometry(bounds);
+    }
 }
 
 void TForm1::WatchScreen(QScreen* s)
@@ -324,8 +360,12 @@ bool TForm1::IsFormWindow(uint32_t window) const
 void TForm1::FormDestroy()
 {
     timer_.Stop();  // first: no tick may run against what follows
+    waylandPointer_.reset();  // its objects refer to the surfaces
     // Deleting the surface releases its context; the quadric goes last.
-    delete glContainer_;
+    if (glContainer_)
+        delete glContainer_;
+    else
+        delete GLView;
     glContainer_ = nullptr;
     GLView = nullptr;
     ReleaseQuadric();
@@ -385,7 +425,10 @@ void TForm1::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     NoteRestoringMotion();
-    glContainer_->setGeometry(rect());
+    if (glContainer_)
+        glContainer_->setGeometry(rect());
+    else
+        GLView->setGeometry(rect());
     PlaceStatusBar();
     SB1->raise();
     for (QPushButton* b : {Button1, Button2, Button3, Button4})
@@ -471,6 +514,7 @@ void TForm1::FormMouseMove(int X, int Y)
 void TForm1::OpenPopupMenu(const QPoint& globalPos)
 {
     ReleaseHeldKeys();  // the open menu takes the keys, their releases too
+    FreeWaylandPointer();
     PopupMenu1->popup(globalPos);
 }
 

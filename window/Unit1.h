@@ -32,6 +32,7 @@ class QTimer;
 class QWindow;
 class TGLView;
 class TPointerEvents;
+class TWaylandPointer;
 
 class TForm1 : public QWidget, public TCommandHost, public TTickHost {
     Q_OBJECT
@@ -106,6 +107,11 @@ private:
     void WatchScreen(QScreen* screen);
     void QueuePlacement();
     bool IsFormWindow(uint32_t window) const;
+    // On Wayland: takes or gives up the pointer lock as the hold decides.
+    void HoldWaylandPointer();
+    // On Wayland: the lock is given up before a menu or box of ours opens,
+    // so the compositor's pointer is free for it.
+    void FreeWaylandPointer();
     bool KeepsPointer() const;
     void NoteClientOrigin();
     QWidget* Monitor(int index) const;
@@ -119,7 +125,8 @@ private:
 
     QWidget* glContainer_ = nullptr;
     TPeriodicTimer timer_;  // the 10 ms tick
-    std::unique_ptr<TPointerEvents> pointerEvents_;
+    std::unique_ptr<TPointerEvents> pointerEvents_;  // X11
+    std::unique_ptr<TWaylandPointer> waylandPointer_;  // Wayland
     TPressedKeys pressedKeys_;
     // The primary monitor in device pixels; the tick reads the size.
     std::atomic<int> monitorX_{0};
@@ -133,9 +140,10 @@ private:
     QTimer* restoredCheck_ = nullptr;
     QElapsedTimer leftFullScreen_;
     std::atomic<bool> appActive_{false};
-    // The X server's focus on the form. Under XWayland (sway, loaded) the
-    // toolkit may count the application inactive after a message box closes
-    // although the server never moved the focus off the form.
+    // The window system's keyboard focus on the form, as its own events in
+    // their order show it. Under XWayland (sway, loaded) the toolkit may count
+    // the application inactive after a message box closes although the server
+    // never moved the focus off the form.
     std::atomic<bool> formFocused_{false};
     std::atomic<bool> pointerLook_{true};
     std::atomic<bool> repaintQueued_{false};

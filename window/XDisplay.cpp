@@ -14,9 +14,10 @@ std::string XDisplayProblem()
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && wayland && *wayland)
-        return "this Wayland session has no X display (DISPLAY is not set): streetscene runs on X11 and needs "
-               "XWayland; install XWayland (the xwayland package) and enable it in the compositor's settings, "
-               "then log in again";
+        return "the Wayland display '" + std::string(wayland) +
+               "' cannot be reached and there is no X display (DISPLAY is not set): start streetscene from the "
+               "desktop session itself, or install XWayland (the xwayland package) and enable it in the "
+               "compositor's settings";
     if (!display || !*display)
         return "no X display to open (DISPLAY is not set): " + howTo;
     xcb_connection_t* connection = xcb_connect(display, nullptr);

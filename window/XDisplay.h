@@ -3,13 +3,12 @@
 // Qt tries: Qt ends the process with an abort (and a core-dump message) when
 // it cannot connect, where a user needs one line saying what to do.
 //
-// The program always runs on X11 (under Wayland through XWayland): pointer
-// warping, which mouse look depends on, has no meaning for a native Wayland
-// client. Kept apart from the Qt sources: X headers clash with Qt's.
+// Asked whenever the window is to run on X11 (options/Platform.h says when).
+// Kept apart from the Qt sources: X headers clash with Qt's.
 #pragma once
 
 #include <string>
 
 // Empty when the display in DISPLAY can be opened; otherwise one line naming
-// the display tried and how to get one (in a Wayland session: XWayland).
+// the display tried and how to get one.
 std::string XDisplayProblem();

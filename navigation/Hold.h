@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// The mouse-look rule, for every window system the program runs on.
+//
+// While the window holds the pointer (HoldsPointer below), the look model
+// receives exactly the travel of the user's hand; travel made while
+// something else holds it (the popup menu, a message box, another
+// application, the pointer outside the window) reaches the look model not at
+// all. What keeps the pointer from leaving the window while it is held
+// happens only while it is held, so a pointer outside the window is never
+// pulled back into it:
+// - on X11 (navigation/Recentre.h) the pointer is warped back to the centre
+//   of the client area every 50 ms, and the travel comes from the X server's
+//   per-device raw reports;
+// - on a Wayland compositor (navigation/PointerLock.h) the pointer is locked
+//   over the window, and the travel comes from the compositor's relative
+//   motion events.
+#pragma once
+
+// What the window system's events in their own order tell about the pointer.
+struct THoldFacts {
+    bool Started;        // the first hold began (the window was shown and active)
+    bool Focused;        // the form has the keyboard focus
+    bool Inside;         // the pointer is over the form (a grab shows as leaving it)
+    bool OwnWindowOpen;  // our popup menu or a message box of ours is open
+};
+
+// The one decision of whether the window holds the pointer: the first hold
+// has begun, the form has the keyboard focus, the pointer is over the form,
+// and no menu or message box of ours is open (which the window system's
+// events need not show: sway keeps the X focus on the form while a message
+// box of ours is up).
+inline bool HoldsPointer(const THoldFacts& h)
+{
+    return h.Started && h.Focused && h.Inside && !h.OwnWindowOpen;
+}
