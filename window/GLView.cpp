@@ -2,8 +2,12 @@
 // The GL surface; see GLView.h.
 #include "window/GLView.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWidget>
+#include <QOpenGLContext>
 
 #include <cmath>
 
@@ -17,7 +21,50 @@ TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit)
 
 void TGLView::initializeGL() { emit ContextReady(); }
 
-void TGLView::paintGL() { PaintFrame(); }
+void TGLView::paintGL()
+{
+    PaintFrame();
+    if (!overlays_.empty())
+        DrawOverlays();
+}
+
+void TGLView::SetOverlays(std::vector<QWidget*> widgets)
+{
+    overlays_ = std::move(widgets);
+}
+
+void TGLView::DrawOverlays()
+{
+    // Plain pixel rectangles in window coordinates, with every state that
+    // could touch them off, and all of it given back: the next frame starts
+    // from the state this one left.
+    if (!context()->getProcAddress("glWindowPos2i"))
+        return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (const GLenum cap : {GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D, GL_FOG, GL_BLEND, GL_ALPHA_TEST,
+                             GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_DITHER, GL_COLOR_LOGIC_OP})
+        glDisable(cap);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelZoom(1, 1);
+    // Core since OpenGL 1.4; the headers declare only 1.1.
+    using TWindowPos = void (*)(GLint, GLint);
+    const auto windowPos = reinterpret_cast<TWindowPos>(context()->getProcAddress("glWindowPos2i"));
+    const QSize size = DevicePixelSize();
+    const qreal ratio = devicePixelRatio();
+    for (QWidget* w : overlays_) {
+        if (!w->isVisible())
+            continue;
+        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGBA8888).mirrored();
+        const int x = static_cast<int>(std::lround(w->x() * ratio));
+        const int top = static_cast<int>(std::lround(w->y() * ratio));
+        windowPos(x, size.height() - top - image.height());
+        glDrawPixels(image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+}
 
 // The frame of each paint request up to the swap, which Qt makes when this
 // returns; the form counts the frame on frameSwapped.
@@ -40,6 +87,13 @@ void TGLView::keyReleaseEvent(QKeyEvent* event) { emit KeyReleased(*event); }
 
 void TGLView::mousePressEvent(QMouseEvent* event)
 {
+    // On X the open menu grabs the pointer and closes on a press outside it.
+    // A Wayland compositor sends a press outside it to the surface under the
+    // pointer, this one, which the toolkit's popup handling never sees.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
     if (event->button() == Qt::RightButton)
         emit RightButtonPressed(event->globalPosition().toPoint());
 }

@@ -8,7 +8,10 @@
 
 #include <QOpenGLWindow>
 
+#include <vector>
+
 class QKeyEvent;
+class QWidget;
 
 class TGLView : public QOpenGLWindow {
     Q_OBJECT
@@ -17,6 +20,11 @@ public:
     // The surface in device pixels, every one of them at any scale factor:
     // the size each frame is drawn at.
     QSize DevicePixelSize() const;
+    // Widgets of the form drawn over each frame where they are visible, at
+    // their place in the form (which this surface covers from its corner).
+    // On Wayland the form's child widgets are painted into the form's own
+    // surface, which lies under this one, so they would never be seen.
+    void SetOverlays(std::vector<QWidget*> widgets);
 
 signals:
     // The context exists and is current: the GL state of creation goes here.
@@ -34,4 +42,7 @@ protected:
 
 private:
     void PaintFrame();
+    void DrawOverlays();
+
+    std::vector<QWidget*> overlays_;
 };

@@ -160,7 +160,10 @@ void TForm1::FormCreate()
                         return IsPartOfThisWindow(w);
                 return false;
             },
-            [this] { return WaylandSurfaceOf(GLView); },
+            // The top-level surface, not the GL surface inside it: sway and
+            // KWin take up a lock only on the surface of the window that has
+            // the keyboard focus.
+            [this] { return WaylandSurfaceOf(windowHandle()); },
             [this](TPoint client) { FormMouseMove(client.X, client.Y); },
             [this](bool focused) { formFocused_ = focused; },
             [this] { HoldWaylandPointer(); },
@@ -193,13 +196,14 @@ void TForm1::CreateControls()
     QFont monitorFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     monitorFont.setPointSize(8);
 
-    // Native child windows so they stack above the GL surface's window. The
+    // Native child windows so they stack above the GL surface's window (on X). The
     // status bar is a plain framed panel: QStatusBar's own layout fought the
     // bar's size and squeezed its one permanent panel.
     SB1 = new QFrame(this);
     SB1->setObjectName("SB1");
     SB1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    SB1->setAttribute(Qt::WA_NativeWindow);
+    if (!OnWayland())
+        SB1->setAttribute(Qt::WA_NativeWindow);
     SB1->setAutoFillBackground(true);  // or the GL picture shows through
     SB1Panel = new QLabel(SB1);
     SB1Panel->setTextFormat(Qt::PlainText);
@@ -215,7 +219,8 @@ void TForm1::CreateControls()
     const char* captions[] = {"Button1", "Button2", "Button2", "Button4"};
     for (int i = 0; i < 4; ++i) {
         QPushButton* b = new QPushButton(captions[i], this);
-        b->setAttribute(Qt::WA_NativeWindow);
+        if (!OnWayland())
+            b->setAttribute(Qt::WA_NativeWindow);
         b->setFocusPolicy(Qt::NoFocus);
         b->setFont(monitorFont);
         b->setGeometry(0, 24 * i, kButtonWidth, kButtonHeight);
@@ -224,6 +229,10 @@ void TForm1::CreateControls()
         b->hide();
         *buttons[i] = b;
     }
+    // Native child windows are painted into the form's own surface on
+    // Wayland, under the GL surface: the GL surface draws them instead.
+    if (OnWayland())
+        GLView->SetOverlays({SB1, Button1, Button2, Button3, Button4});
 }
 
 void TForm1::CreatePopupMenu()
@@ -464,6 +473,17 @@ void TForm1::FormActivate()
         QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
         QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
     }
+}
+
+void TForm1::mousePressEvent(QMouseEvent* e)
+{
+    // The GL surface covers the form, but a compositor may keep its pointer
+    // focus on the form's own surface: under sway, a pointer locked before
+    // the GL surface was there clicks on the form.
+    if (e->button() == Qt::RightButton)
+        OpenPopupMenu(e->globalPosition().toPoint());
+    else
+        QWidget::mousePressEvent(e);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) { HandleKeyPress(*e); }

@@ -82,10 +82,16 @@ void GlobalRemove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistry = {Global, GlobalRemove};
 
-void PointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t, wl_fixed_t)
+void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t, wl_fixed_t)
 {
     auto* p = static_cast<Impl*>(data);
-    NoteLockInside(surface && p->hooks.OwnsSurface(surface));
+    const bool ours = surface && p->hooks.OwnsSurface(surface);
+    // The form shows no cursor. Qt 6.4 hides a blank cursor only once it
+    // has shown another one, so until then the compositor would go on
+    // showing its own over the picture.
+    if (ours)
+        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+    NoteLockInside(ours);
     p->hooks.Changed();
 }
 

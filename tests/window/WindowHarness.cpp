@@ -2,7 +2,9 @@
 // Window test harness; see WindowHarness.h.
 #include "tests/window/WindowHarness.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -208,6 +210,34 @@ std::string StillnessAt(TPoint centre)
     return {};
 }
 
+QImage CompositorScreenshot()
+{
+    const std::string how = std::getenv("STREETSCENE_SCREENSHOT") ? std::getenv("STREETSCENE_SCREENSHOT") : "";
+    if (how == "grim") {
+        const QString file = QDir::temp().filePath(QString("streetscene-grim-%1.png").arg(QCoreApplication::applicationPid()));
+        const int rc = PumpUntilDone(Run("grim '" + file.toStdString() + "'"));
+        QImage shot(file);
+        QFile::remove(file);
+        return rc == 0 ? shot : QImage();
+    }
+    if (how.rfind("host:", 0) != 0)
+        return {};
+    xcb_connection_t* c = xcb_connect(how.substr(5).c_str(), nullptr);
+    QImage shot;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, ~0u),
+            nullptr);
+        if (r && xcb_get_image_data_length(r) == s->width_in_pixels * s->height_in_pixels * 4)
+            shot = QImage(xcb_get_image_data(r), s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32).copy();
+        std::free(r);
+    }
+    xcb_disconnect(c);
+    return shot;
+}
+
 QImage GrabFrame()
 {
     // grabFramebuffer returns the last frame rendered: wait until a frame
@@ -227,7 +257,11 @@ void WindowTest::SetUp()
     ResetProgramState();
     TickCounter = 0;
     CreateMainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1)) << "the window never became active";
+    // Wayland leaves activation to the compositor; Qt then has no way to ask.
+    if (QGuiApplication::platformName() == "wayland")
+        ASSERT_TRUE(WaitFor([] { return Form1->isActiveWindow(); }, 5000)) << "the window never became active";
+    else
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1)) << "the window never became active";
     // The activation's E press lights the lamps.
     ASSERT_TRUE(WaitFor([] { return LightRig.LightingOn == 1; }));
     QTest::qWait(100);

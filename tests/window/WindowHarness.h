@@ -84,6 +84,11 @@ QRect BoundsOfCreation();
 // The next complete frame of the GL surface.
 QImage GrabFrame();
 
+// What a Wayland compositor shows, as STREETSCENE_SCREENSHOT says to take
+// it: "grim" (sway), or "host:DISPLAY", the X screen a nested compositor
+// draws into. Null when there is none.
+QImage CompositorScreenshot();
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the pointer and menu window tests through XWayland under KWin, as a
-# KDE Plasma user runs the program: kwin_wayland nested in the current X
-# display (the tests' own server), XWayland on, the tests' hand moving the
-# pointer by relative motion through KWin's fake-input protocol.
-#   kwin.sh WINDOW_TESTS WAYLAND_HAND
+# Runs the pointer and menu window tests under KWin, as a KDE Plasma user
+# runs the program: kwin_wayland nested in the current X display (the tests'
+# own server), the tests' hand moving the pointer by relative motion through
+# KWin's fake-input protocol. Through XWayland, or with "native" as a native
+# Wayland client with XWayland off.
+#   kwin.sh WINDOW_TESTS WAYLAND_HAND [native]
 # /usr/bin/kwin_wayland carries a file capability that a sandbox may refuse
 # to run ("Operation not permitted"): a plain copy runs, under the same name
 # (KWin's own platform plugin loads only into a program of that name).
@@ -13,6 +14,7 @@
 set -euo pipefail
 tests=$1
 hand=$2
+mode=${3:-xwayland}
 host=${DISPLAY:?the host display}
 command -v kwin_wayland > /dev/null || { echo "kwin_wayland is not installed" >&2; exit 1; }
 
@@ -28,9 +30,14 @@ echo "\$DISPLAY" > "$run/display.new" && mv "$run/display.new" "$run/display"
 REPORT
 chmod +x "$base/report.sh"
 
+if [ "$mode" = native ]; then
+  xwayland=() report=()
+else
+  xwayland=(--xwayland) report=("$base/report.sh")
+fi
 env -i PATH="$PATH" HOME="$base" DISPLAY="$host" XDG_RUNTIME_DIR="$run" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
-  dbus-run-session "$base/bin/kwin_wayland" --xwayland --x11-display "$host" --width 1920 --height 1080 \
-  --socket streetscene-kwin --no-lockscreen --no-global-shortcuts --no-kactivities "$base/report.sh" \
+  dbus-run-session "$base/bin/kwin_wayland" "${xwayland[@]}" --x11-display "$host" --width 1920 --height 1080 \
+  --socket streetscene-kwin --no-lockscreen --no-global-shortcuts --no-kactivities "${report[@]}" \
   > "$base/kwin.log" 2>&1 &
 kwin=$!
 handpid=""
@@ -41,6 +48,17 @@ cleanup() {
   rm -rf "$base"
 }
 trap cleanup EXIT
+# shellcheck source=tests/window/xwayland-hand.sh
+. "$(dirname "$0")/xwayland-hand.sh"
+if [ "$mode" = native ]; then
+  for _ in $(seq 1 150); do
+    [ -S "$run/streetscene-kwin" ] && break
+    sleep 0.1
+  done
+  [ -S "$run/streetscene-kwin" ] || { echo "KWin did not start" >&2; cat "$base/kwin.log" >&2; exit 1; }
+  run_native "$run/streetscene-kwin" kwin "host:$host" "${KWIN_TRIALS:-}"
+  exit
+fi
 for _ in $(seq 1 150); do
   [ -s "$run/display" ] && break
   sleep 0.1
@@ -52,6 +70,4 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-# shellcheck source=tests/window/xwayland-hand.sh
-. "$(dirname "$0")/xwayland-hand.sh"
 run_with_hand "$run/streetscene-kwin" "$display" kwin "${KWIN_TRIALS:-}"
