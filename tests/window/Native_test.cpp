@@ -152,28 +152,46 @@ TEST_F(NativeTest, StartsFullScreenWithThePointerLockedAndStill)
     EXPECT_EQ(StillnessWhileLocked(), "");
 }
 
-TEST_F(NativeTest, TheCompositorShowsTheFrame)
+// The samples of a screenshot that differ from the frame, over the whole
+// frame, and every pixel around the pointer's place at the centre.
+struct TScreenDiff {
+    int Samples, Differ, AroundPointer;
+};
+TScreenDiff DiffFromFrame(const QImage& frame, const QImage& screen)
 {
-    const QImage frame = GrabFrame().convertToFormat(QImage::Format_RGB32);
-    const QImage screen = CompositorScreenshot().convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(screen.isNull()) << "no screenshot";
-    ASSERT_GE(screen.width(), frame.width());
-    ASSERT_GE(screen.height(), frame.height());
-    // Sampled over the whole frame: the compositor shows what was drawn.
-    int differ = 0, samples = 0;
+    TScreenDiff d{0, 0, 0};
     for (int y = 5; y < frame.height(); y += 37)
-        for (int x = 3; x < frame.width(); x += 41, ++samples)
+        for (int x = 3; x < frame.width(); x += 41, ++d.Samples)
             if (frame.pixel(x, y) != screen.pixel(x, y))
-                ++differ;
-    EXPECT_LE(differ, samples / 100) << differ << " of " << samples << " samples differ";
-    // No cursor over the picture: every pixel around the locked pointer.
-    int covered = 0;
+                ++d.Differ;
     const QPoint centre(frame.width() / 2, frame.height() / 2);
     for (int y = -48; y < 48; ++y)
         for (int x = -48; x < 48; ++x)
             if (frame.pixel(centre + QPoint(x, y)) != screen.pixel(centre + QPoint(x, y)))
-                ++covered;
-    EXPECT_EQ(covered, 0) << "pixels around the pointer differ from the frame";
+                ++d.AroundPointer;
+    return d;
+}
+
+TEST_F(NativeTest, TheCompositorShowsTheFrame)
+{
+    const QImage frame = GrabFrame().convertToFormat(QImage::Format_RGB32);
+    // The compositor shows a committed frame at its next repaint, which a
+    // loaded machine may delay.
+    QImage screen;
+    TScreenDiff diff{0, 0, 0};
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QTest::qWait(200);
+        screen = CompositorScreenshot().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(screen.isNull()) << "no screenshot";
+        ASSERT_GE(screen.width(), frame.width());
+        ASSERT_GE(screen.height(), frame.height());
+        diff = DiffFromFrame(frame, screen);
+    } while ((diff.Differ > diff.Samples / 100 || diff.AroundPointer > 0) && waited.elapsed() < 5000);
+    EXPECT_LE(diff.Differ, diff.Samples / 100) << diff.Differ << " of " << diff.Samples << " samples differ";
+    // No cursor over the picture.
+    EXPECT_EQ(diff.AroundPointer, 0) << "pixels around the pointer differ from the frame";
 }
 
 TEST_F(NativeTest, SweepsAndTheirSweepsBackReturn)
@@ -190,6 +208,21 @@ TEST_F(NativeTest, MenuClosedWithEscape)
     QTest::qWait(200);
     ASSERT_EQ(Xdotool("key Escape"), 0);
     ASSERT_TRUE(WaitFor([] { return !Form1->PopupMenu1->isVisible(); }));
+    // KWin 5.27 gives the keyboard focus to nobody when a menu that had it
+    // closes, and a click on the window it still counts active does not
+    // give it back: the window then does not hold the pointer, so the lock
+    // stays off and the hand's travel turns nothing. sway gives the focus
+    // back to the form.
+    if (!WaitFor([] { return PointerLockState.Focused; }, 1000)) {
+        EXPECT_STREQ(std::getenv("STREETSCENE_COMPOSITOR"), "kwin") << "the form did not get the focus back";
+        QTest::qWait(1000);
+        ExpectSameView(LockedCamera(), before, "the travel over it turned the view");
+        ASSERT_EQ(Xdotool(RelativeMoves(10, 6, 0, 20)), 0);
+        QTest::qWait(500);
+        ExpectSameView(LockedCamera(), before, "travel without the focus turned the view");
+        EXPECT_NE(Phase(), TLockPhase::Locked) << "the pointer was locked without the focus";
+        return;
+    }
     ExpectNothingTakenAndASweepReturns(before);
 }
 

@@ -31,7 +31,7 @@ run_with_hand() {
     DISPLAY=$display xinput set-prop "$id" "Device Accel Profile" -1 2> /dev/null || true
   done
   STREETSCENE_HAND_DIR=$base STREETSCENE_COMPOSITOR=$compositor DISPLAY=$display WAYLAND_DISPLAY=$socket \
-    "$tests" --gtest_filter="$filter"
+    ${STREETSCENE_WAYLAND_DEBUG:+WAYLAND_DEBUG=1} "$tests" --gtest_filter="$filter"
 }
 
 # The native tests: no X display at all in the tests' environment (the
@@ -45,5 +45,5 @@ run_native() {
   mkdir -p "$base/client-run" && chmod 700 "$base/client-run"
   env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$base/client-run" \
     STREETSCENE_HAND_DIR=$base STREETSCENE_COMPOSITOR=$compositor STREETSCENE_SCREENSHOT=$screenshot \
-    "$tests" --gtest_filter="$filter"
+    ${STREETSCENE_WAYLAND_DEBUG:+WAYLAND_DEBUG=1} "$tests" --gtest_filter="$filter"
 }
