@@ -113,9 +113,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "A first-person walk through a small street scene at night.\n"
-        "Without options it opens the full-screen window (on X11). With --snapshot it\n"
-        "writes the view seen right after start as a picture and needs no display;\n"
-        "the other options change that picture as the keys and menu items would.\n"
+        "Without options it opens the full-screen window (on X11, or natively on a\n"
+        "Wayland compositor that can lock the pointer; QT_QPA_PLATFORM=xcb forces X11).\n"
+        "With --snapshot it writes the view seen right after start as a picture and\n"
+        "needs no display; the other options change that picture as the keys and\n"
+        "menu items would.\n"
         "With --benchmark the camera flies along a fixed path and the frame times are\n"
         "printed (in the window, or with --offscreen without any display).");
     // Qt's own help option would also offer --help-all with Qt's options,

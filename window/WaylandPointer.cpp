@@ -18,6 +18,7 @@
 #include "relative-pointer-unstable-v1-client-protocol.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -365,6 +366,12 @@ void TWaylandPointer::Hold(bool windowKeeps, TPoint centre, double hintX, double
 TWaylandOffer ProbeWaylandOffer()
 {
     TWaylandOffer offer{};
+    // A display name is looked for in XDG_RUNTIME_DIR; without one the
+    // library would print its own complaint before failing.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!name || (name[0] != '/' && (!runtime || !*runtime)))
+        return offer;
     wl_display* display = wl_display_connect(nullptr);
     if (!display)
         return offer;

@@ -104,7 +104,7 @@ TEST(CommandLine, WithoutADisplayAPlainStartSaysWhichItTried)
         {{"DISPLAY=:97"}, "cannot open the X display ':97'"},
         // The user's own X11 choice is kept, and still checked before Qt would abort.
         {{"DISPLAY=:97", "QT_QPA_PLATFORM=xcb:foo=1"}, "cannot open the X display ':97'"},
-        // Named Wayland: overridden, so the X display is what is checked.
+        // Named Wayland on an X session: X11, so the X display is what is checked.
         {{"DISPLAY=:97", "QT_QPA_PLATFORM=wayland"}, "cannot open the X display ':97'"},
         {{"QT_QPA_PLATFORM=Wayland-EGL"}, "DISPLAY is not set"},
     };
@@ -119,17 +119,20 @@ TEST(CommandLine, WithoutADisplayAPlainStartSaysWhichItTried)
     }
 }
 
-TEST(CommandLine, AWaylandSessionWithoutXWaylandSaysXWaylandIsNeeded)
+// A Wayland display that cannot be reached, and no X display to fall back
+// to: one line that says both.
+TEST(CommandLine, AnUnreachableWaylandDisplayWithoutAnXDisplayIsNamed)
 {
     for (const char* platform : {"", "wayland", "wayland;xcb"}) {
         SCOPED_TRACE(platform);
-        std::vector<std::string> env = {"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"};
+        std::vector<std::string> env = {"WAYLAND_DISPLAY=streetscene-no-such-display", "XDG_SESSION_TYPE=wayland"};
         if (*platform)
             env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
         const TProgramRun run = RunProgram({}, env);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
-        EXPECT_NE(run.err.find("needs XWayland"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("'streetscene-no-such-display' cannot be reached"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("DISPLAY is not set"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Xvfb"), std::string::npos) << "a virtual server does not help here: " << run.err;
     }
 }
