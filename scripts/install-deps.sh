@@ -6,24 +6,27 @@
 #   bash scripts/install-deps.sh --test  that, and what the tests need
 set -euo pipefail
 
-# Building and running the program.
+# Building and running the program (on X11, and natively on Wayland: Qt's
+# Wayland platform, and the protocol files and scanner for mouse look there).
 build_run=(
   build-essential cmake
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libxcb1-dev libxcb-xinput-dev libxcb-randr0-dev pkg-config librsvg2-bin fonts-dejavu-core
+  qt6-base-private-dev qt6-wayland libwayland-dev libwayland-bin wayland-protocols
 )
 
 # The tests: GoogleTest, a virtual X server with window managers (openbox
 # with a panel, IceWM), a nested X server (a pointer that follows the hand by
 # position), X.Org with the dummy video driver for several monitors, keyboard
-# layouts, sway and KWin with XWayland and the tests' own Wayland input client (built
-# from the protocol files), and the package checks (lintian, AppStream,
+# layouts, sway and KWin (natively and with XWayland) with grim for sway's
+# screen and the tests' own Wayland input client (built from the protocol
+# files), and the package checks (lintian, AppStream,
 # launcher entry, manual page).
 test_only=(
   googletest libgtest-dev
   xvfb xserver-xephyr xdotool x11-utils openbox tint2 icewm wmctrl xinput
-  sway kwin-wayland dbus xwayland libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libxkbcommon-dev
+  sway grim kwin-wayland dbus xwayland plasma-wayland-protocols libxkbcommon-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils
   desktop-file-utils man-db groff-base dpkg-dev lintian appstream
 )

@@ -82,7 +82,7 @@ else
 $(diff <(sort <<< "$expected") <(echo "$packaged"))"
   depends="$(dpkg-deb -f "$deb" Depends)"
   for dep in libqt6widgets6 libqt6opengl6 libqt6gui6 libegl1 libopengl0 libglu1-mesa libxcb1 \
-             qt6-qpa-plugins libgl1-mesa-dri libegl-mesa0 libglx-mesa0; do
+             qt6-qpa-plugins qt6-wayland libwayland-client0 libgl1-mesa-dri libegl-mesa0 libglx-mesa0; do
     grep -qE "(^|, )$dep( |,|$)" <<< "$depends" || fail "Depends does not name $dep: $depends"
   done
   [ "$(dpkg-deb -f "$deb" Package)" = streetscene ] || fail "package name"
