@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -324,14 +325,15 @@ bool Rendering(qint64 pid)
 
 // Starts the program as a user would on this session (QT_QPA_PLATFORM as
 // given, unset when null), waits until it draws, reads which platform it
-// runs on, and ends it with Escape, pressed until it has the focus.
+// runs on, and ends it with Escape, pressed until it has the focus, or with
+// a TERM signal.
 struct TRun {
     std::string Platform;
     bool Ended;
     int ExitCode;
     std::string Console;
 };
-TRun RunTheProgram(const char* platform)
+TRun RunTheProgram(const char* platform, bool bySignal = false)
 {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -347,7 +349,12 @@ TRun RunTheProgram(const char* platform)
         return run;
     WaitFor([&] { return Rendering(program.processId()); }, 20000);
     run.Platform = PlatformOf(program.processId());
-    for (int i = 0; i < 10 && !run.Ended; ++i) {
+    if (bySignal) {
+        QTest::qWait(1000);
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        run.Ended = program.waitForFinished(2000);
+    }
+    for (int i = 0; i < 10 && !run.Ended && !bySignal; ++i) {
         Xdotool("key Escape");
         run.Ended = program.waitForFinished(2000);
     }
@@ -367,6 +374,17 @@ TEST(NativeProgram, RunsNativelyWithoutAnXServerAndEscapeEndsItWithZero)
     const TRun run = RunTheProgram(nullptr);
     EXPECT_EQ(run.Platform, "wayland");
     ASSERT_TRUE(run.Ended) << "Escape did not end the program";
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Console, "");
+}
+
+TEST(NativeProgram, ATermSignalEndsItWithZero)
+{
+    if (!Native())
+        GTEST_SKIP() << "runs on a Wayland compositor as a native client (window/sway.sh native)";
+    const TRun run = RunTheProgram(nullptr, true);
+    EXPECT_EQ(run.Platform, "wayland");
+    ASSERT_TRUE(run.Ended) << "the signal did not end the program within 2 s";
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Console, "");
 }
