@@ -155,9 +155,11 @@ void TForm1::FormCreate()
         // The compositor's pointer, keyboard and lock events, in its order.
         waylandPointer_ = TWaylandPointer::Create(TWaylandPointer::Hooks{
             [this](wl_surface* s) {
+                // Only our own windows are asked: another window's record of
+                // a surface that is gone may name the same address.
                 for (QWindow* w : QGuiApplication::allWindows())
-                    if (w->handle() && WaylandSurfaceOf(w) == s)
-                        return IsPartOfThisWindow(w);
+                    if (IsPartOfThisWindow(w) && w->handle() && WaylandSurfaceOf(w) == s)
+                        return true;
                 return false;
             },
             // The top-level surface, not the GL surface inside it: sway and

@@ -65,12 +65,18 @@ namespace {
 
 using Impl = TWaylandPointer::Impl;
 
+extern const wl_seat_listener kSeat;
+
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
     auto* p = static_cast<Impl*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !p->seat)
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !p->seat) {
         p->seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, kSeatVersion)));
+        // At once: the seat's first capabilities may come in the same read
+        // as the registry's last global, and an event with no listener is lost.
+        wl_seat_add_listener(p->seat, &kSeat, p);
+    }
     else if (std::strcmp(interface, zwp_pointer_constraints_v1_interface.name) == 0 && !p->constraints)
         p->constraints = static_cast<zwp_pointer_constraints_v1*>(
             wl_registry_bind(registry, name, &zwp_pointer_constraints_v1_interface, 1));
@@ -146,6 +152,22 @@ void KeyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
 const wl_keyboard_listener kKeyboard = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
                                         KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
 
+// The relative pointer of our pointer, once both exist.
+void AddRelativePointer(Impl* p)
+{
+    if (p->relative || !p->pointer || !p->relativeManager)
+        return;
+    p->relative = zwp_relative_pointer_manager_v1_get_relative_pointer(p->relativeManager, p->pointer);
+    static const zwp_relative_pointer_v1_listener relative = {
+        [](void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+           wl_fixed_t) {
+            auto* p = static_cast<Impl*>(data);
+            if (const TTravelOut client = NoteRelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy)))
+                p->hooks.Travel(*client);
+        }};
+    zwp_relative_pointer_v1_add_listener(p->relative, &relative, p);
+}
+
 void SeatCapabilities(void* data, wl_seat* seat, uint32_t caps)
 {
     auto* p = static_cast<Impl*>(data);
@@ -155,7 +177,8 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t caps)
             p->lock = nullptr;
             NoteLockNotMade();
         }
-        zwp_relative_pointer_v1_destroy(p->relative);
+        if (p->relative)
+            zwp_relative_pointer_v1_destroy(p->relative);
         p->relative = nullptr;
         wl_pointer_release(p->pointer);
         p->pointer = nullptr;
@@ -169,15 +192,7 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t caps)
     if ((caps & WL_SEAT_CAPABILITY_POINTER) && !p->pointer) {
         p->pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(p->pointer, &kPointer, p);
-        p->relative = zwp_relative_pointer_manager_v1_get_relative_pointer(p->relativeManager, p->pointer);
-        static const zwp_relative_pointer_v1_listener relative = {
-            [](void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
-               wl_fixed_t) {
-                auto* p = static_cast<Impl*>(data);
-                if (const TTravelOut client = NoteRelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy)))
-                    p->hooks.Travel(*client);
-            }};
-        zwp_relative_pointer_v1_add_listener(p->relative, &relative, p);
+        AddRelativePointer(p);
     }
     if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !p->keyboard) {
         p->keyboard = wl_seat_get_keyboard(seat);
@@ -187,7 +202,7 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t caps)
 
 void SeatName(void*, wl_seat*, const char*) {}
 
-const wl_seat_listener kSeat = {SeatCapabilities, SeatName};
+extern const wl_seat_listener kSeat = {SeatCapabilities, SeatName};
 
 const zwp_locked_pointer_v1_listener kLock = {
     [](void* data, zwp_locked_pointer_v1*) {
@@ -318,11 +333,11 @@ std::unique_ptr<TWaylandPointer> TWaylandPointer::Create(Hooks hooks)
         return nullptr;
     if (!impl->seat || !impl->constraints || !impl->relativeManager)
         return nullptr;
-    wl_seat_add_listener(impl->seat, &kSeat, impl.get());
     // A seat may have no pointer yet (a mouse is plugged in later); its
     // capabilities come again when it gets one.
     if (wl_display_roundtrip_queue(display, impl->queue) < 0)
         return nullptr;
+    AddRelativePointer(impl.get());
     impl->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (impl->wake < 0)
         return nullptr;

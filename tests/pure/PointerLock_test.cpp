@@ -6,8 +6,8 @@
 // look rule and the camera. The random model is in LockWorld_test.cpp.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <random>
@@ -21,6 +21,8 @@
 namespace {
 
 constexpr TPoint kCentre{640, 360};
+// The camera adds each pixel's 1/200 in doubles: a turn matches whole pixels to this.
+constexpr double kExact = 1e-9;
 
 // A relative delta as the compositor sends it: wl_fixed_t, 1/256 of a pixel.
 constexpr double Fixed(int units)
@@ -28,7 +30,7 @@ constexpr double Fixed(int units)
     return units / 256.0;
 }
 
-class PointerLockTest : public ::testing::Test {
+class PointerLock : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
 
@@ -75,7 +77,7 @@ protected:
 
 // ---- the first hold
 
-TEST_F(PointerLockTest, FirstHoldWaitsForFocusAndWindowKeepsAtTheSameCall)
+TEST_F(PointerLock, FirstHoldWaitsForFocusAndWindowKeepsAtTheSameCall)
 {
     struct Case {
         const char* name;
@@ -102,12 +104,12 @@ TEST_F(PointerLockTest, FirstHoldWaitsForFocusAndWindowKeepsAtTheSameCall)
 
         EXPECT_EQ(HoldLock(true, kCentre), TLockRequest::Take);
         EXPECT_EQ(Move(3, -2), (TPoint{3, -2}));
-        EXPECT_DOUBLE_EQ(TurnedX(), 3);
-        EXPECT_DOUBLE_EQ(TurnedY(), -2);
+        EXPECT_NEAR(TurnedX(), 3, kExact);
+        EXPECT_NEAR(TurnedY(), -2, kExact);
     }
 }
 
-TEST_F(PointerLockTest, FirstHoldBeginsWithThePointerElsewhereAndCountsOnceItComes)
+TEST_F(PointerLock, FirstHoldBeginsWithThePointerElsewhereAndCountsOnceItComes)
 {
     NoteLockFocus(true);
     // Begun, but not held: no lock while the pointer is off the form.
@@ -120,14 +122,14 @@ TEST_F(PointerLockTest, FirstHoldBeginsWithThePointerElsewhereAndCountsOnceItCom
     NoteLockInside(true);
     EXPECT_EQ(Move(5), (TPoint{5, 0}));
     EXPECT_EQ(HoldLock(true, kCentre), TLockRequest::Take);
-    EXPECT_DOUBLE_EQ(TurnedX(), 5);
+    EXPECT_NEAR(TurnedX(), 5, kExact);
 }
 
-TEST_F(PointerLockTest, TravelBeforeTheFirstHoldLeavesNoFractionBehind)
+TEST_F(PointerLock, TravelBeforeTheFirstHoldLeavesNoFractionBehind)
 {
     NoteLockFocus(true);
     NoteLockInside(true);
-    for (double d : {0.5, 0.75, 3.0, -2.25})
+    for (double d : {0.5, 0.75, 3.0, -2.5})
         EXPECT_EQ(Move(d, d), std::nullopt) << d;
     EXPECT_EQ(TurnedX(), 0);
     EXPECT_EQ(TurnedY(), 0);
@@ -136,13 +138,13 @@ TEST_F(PointerLockTest, TravelBeforeTheFirstHoldLeavesNoFractionBehind)
     // Had the early 0.5 been carried, this half would make a whole pixel.
     EXPECT_EQ(Move(0.5, 0.5), (TPoint{0, 0}));
     EXPECT_EQ(Move(0.5, 0.5), (TPoint{1, 1}));
-    EXPECT_DOUBLE_EQ(TurnedX(), 1);
-    EXPECT_DOUBLE_EQ(TurnedY(), 1);
+    EXPECT_NEAR(TurnedX(), 1, kExact);
+    EXPECT_NEAR(TurnedY(), 1, kExact);
 }
 
 // ---- taking and giving up the lock
 
-TEST_F(PointerLockTest, TakenOnceAndNotAgainWhileAskedForOrLocked)
+TEST_F(PointerLock, TakenOnceAndNotAgainWhileAskedForOrLocked)
 {
     Hold();
     EXPECT_EQ(PointerLockState.Phase, TLockPhase::Requested);
@@ -162,8 +164,9 @@ TEST_F(PointerLockTest, TakenOnceAndNotAgainWhileAskedForOrLocked)
     EXPECT_EQ(HoldLock(true, kCentre), TLockRequest::Keep);
 }
 
-TEST_F(PointerLockTest, ReleasedWhenTheHoldEndsAndTakenAgainAfter)
+TEST_F(PointerLock, ReleasedWhenTheHoldEndsAndTakenAgainAfter)
 {
+    const auto OwnWindow = [](bool open) { return [open] { NoteLockOwnWindow(open); }; };
     struct Case {
         const char* name;
         std::function<void()> end;
@@ -172,10 +175,9 @@ TEST_F(PointerLockTest, ReleasedWhenTheHoldEndsAndTakenAgainAfter)
         bool travelCountsMeanwhile;  // the hold alone decides, whatever the window layer keeps
     };
     const Case cases[] = {
-        {"our menu or box opens", [] { NoteLockOwnWindow(true); }, [] { NoteLockOwnWindow(false); }, true, false},
+        {"our menu or box opens", OwnWindow(true), OwnWindow(false), true, false},
         {"a menu about to open", [] {}, [] {}, false, true},
-        {"menu about to open and open", [] { NoteLockOwnWindow(true); }, [] { NoteLockOwnWindow(false); }, false,
-         false},
+        {"menu about to open and open", OwnWindow(true), OwnWindow(false), false, false},
         {"focus lost", [] { NoteLockFocus(false); }, [] { NoteLockFocus(true); }, true, false},
         {"pointer left", [] { NoteLockInside(false); }, [] { NoteLockInside(true); }, true, false},
     };
@@ -198,13 +200,13 @@ TEST_F(PointerLockTest, ReleasedWhenTheHoldEndsAndTakenAgainAfter)
             EXPECT_EQ(HoldLock(true, kCentre), TLockRequest::Take);
             EXPECT_EQ(Move(3, -1), (TPoint{3, -1}));
             const double before = c.travelCountsMeanwhile ? 2 : 0;
-            EXPECT_DOUBLE_EQ(TurnedX(), before + 3);
-            EXPECT_DOUBLE_EQ(TurnedY(), before / 2 - 1);
+            EXPECT_NEAR(TurnedX(), before + 3, kExact);
+            EXPECT_NEAR(TurnedY(), before / 2 - 1, kExact);
         }
     }
 }
 
-TEST_F(PointerLockTest, RelativeEventsBeforeTheCompositorConfirmsCount)
+TEST_F(PointerLock, RelativeEventsBeforeTheCompositorConfirmsCount)
 {
     Hold();
     ASSERT_EQ(PointerLockState.Phase, TLockPhase::Requested);
@@ -212,11 +214,11 @@ TEST_F(PointerLockTest, RelativeEventsBeforeTheCompositorConfirmsCount)
     EXPECT_EQ(Move(-2, 1), (TPoint{-2, 1}));
     NoteLocked();
     EXPECT_EQ(Move(1, 1), (TPoint{1, 1}));
-    EXPECT_DOUBLE_EQ(TurnedX(), 6);
-    EXPECT_DOUBLE_EQ(TurnedY(), -2);
+    EXPECT_NEAR(TurnedX(), 6, kExact);
+    EXPECT_NEAR(TurnedY(), -2, kExact);
 }
 
-TEST_F(PointerLockTest, ALockTheCompositorTakesAwayKeepsCountingAndIsNotAskedForAgain)
+TEST_F(PointerLock, ALockTheCompositorTakesAwayKeepsCountingAndIsNotAskedForAgain)
 {
     Hold();
     NoteLocked();
@@ -226,16 +228,16 @@ TEST_F(PointerLockTest, ALockTheCompositorTakesAwayKeepsCountingAndIsNotAskedFor
     for (int call = 0; call < 3; ++call)
         EXPECT_EQ(HoldLock(true, kCentre), TLockRequest::Keep) << "call " << call;
     EXPECT_EQ(Move(1, 0), (TPoint{1, 0}));
-    EXPECT_DOUBLE_EQ(TurnedX(), 5);
+    EXPECT_NEAR(TurnedX(), 5, kExact);
 
     // The object still exists while taken away: the end of the hold destroys it.
     NoteLockInside(false);
     EXPECT_EQ(HoldLock(true, kCentre), TLockRequest::Release);
     EXPECT_EQ(Move(9, 9), std::nullopt);
-    EXPECT_DOUBLE_EQ(TurnedX(), 5);
+    EXPECT_NEAR(TurnedX(), 5, kExact);
 }
 
-TEST_F(PointerLockTest, LateLockEventsAfterTheReleaseAreIgnored)
+TEST_F(PointerLock, LateLockEventsAfterTheReleaseAreIgnored)
 {
     struct Case {
         const char* name;
@@ -262,7 +264,7 @@ TEST_F(PointerLockTest, LateLockEventsAfterTheReleaseAreIgnored)
     }
 }
 
-TEST_F(PointerLockTest, ALockNotMadeIsAskedForAtTheNextCall)
+TEST_F(PointerLock, ALockNotMadeIsAskedForAtTheNextCall)
 {
     Hold();
     NoteLockNotMade();
@@ -273,7 +275,7 @@ TEST_F(PointerLockTest, ALockNotMadeIsAskedForAtTheNextCall)
     EXPECT_EQ(HoldLock(true, kCentre), TLockRequest::Keep);
 }
 
-TEST_F(PointerLockTest, ALockNotMadeIsNotReleased)
+TEST_F(PointerLock, ALockNotMadeIsNotReleased)
 {
     Hold();
     NoteLockNotMade();
@@ -284,7 +286,7 @@ TEST_F(PointerLockTest, ALockNotMadeIsNotReleased)
 
 // ---- the look reference
 
-TEST_F(PointerLockTest, TheLookMeasuresTheTravelFromTheLatestCentre)
+TEST_F(PointerLock, TheLookMeasuresTheTravelFromTheLatestCentre)
 {
     Hold();
     EXPECT_EQ(NoteRelativeMotion(3, 1), (TPoint{kCentre.X + 3, kCentre.Y + 1}));
@@ -297,7 +299,7 @@ TEST_F(PointerLockTest, TheLookMeasuresTheTravelFromTheLatestCentre)
     EXPECT_EQ(reference.LastMouseY, moved.Y);
 }
 
-TEST_F(PointerLockTest, AReferenceLeftElsewhereDoesNotTurnTheView)
+TEST_F(PointerLock, AReferenceLeftElsewhereDoesNotTurnTheView)
 {
     Hold();
     // Whatever last moved the reference, the next event measures only its own travel.
@@ -310,14 +312,14 @@ TEST_F(PointerLockTest, AReferenceLeftElsewhereDoesNotTurnTheView)
         const double x = TurnedX();
         const double y = TurnedY();
         EXPECT_EQ(Move(1, -1), (TPoint{1, -1}));
-        EXPECT_NEAR(TurnedX() - x, 1, 1e-9);
-        EXPECT_NEAR(TurnedY() - y, -1, 1e-9);
+        EXPECT_NEAR(TurnedX() - x, 1, kExact);
+        EXPECT_NEAR(TurnedY() - y, -1, kExact);
     }
 }
 
 // ---- fractions of a pixel
 
-TEST_F(PointerLockTest, FractionsAreCarriedToWholePixels)
+TEST_F(PointerLock, FractionsAreCarriedToWholePixels)
 {
     struct Case {
         const char* name;
@@ -346,12 +348,12 @@ TEST_F(PointerLockTest, FractionsAreCarriedToWholePixels)
             sum.Y += step->Y;
         }
         EXPECT_EQ(sum, c.whole);
-        EXPECT_DOUBLE_EQ(TurnedX(), c.whole.X);
-        EXPECT_DOUBLE_EQ(TurnedY(), c.whole.Y);
+        EXPECT_NEAR(TurnedX(), c.whole.X, kExact);
+        EXPECT_NEAR(TurnedY(), c.whole.Y, kExact);
     }
 }
 
-TEST_F(PointerLockTest, NegativeFractionsRoundDown)
+TEST_F(PointerLock, NegativeFractionsRoundDown)
 {
     struct Case {
         const char* name;
@@ -380,12 +382,12 @@ TEST_F(PointerLockTest, NegativeFractionsRoundDown)
                 EXPECT_EQ(axis ? step->X : step->Y, 0) << "event " << i;
                 sum += c.whole[i];
             }
-            EXPECT_DOUBLE_EQ(axis ? TurnedY() : TurnedX(), sum);
+            EXPECT_NEAR(axis ? TurnedY() : TurnedX(), sum, kExact);
         }
     }
 }
 
-TEST_F(PointerLockTest, ASweepAndItsNegationReturnTheLookExactly)
+TEST_F(PointerLock, ASweepAndItsNegationReturnTheLookExactly)
 {
     struct Case {
         const char* name;
@@ -436,9 +438,9 @@ TEST_F(PointerLockTest, ASweepAndItsNegationReturnTheLookExactly)
             EXPECT_EQ(x, 0);
             EXPECT_EQ(y, 0);
             const TCamera end = CameraSnapshot();
-            EXPECT_NEAR(end.CenterX, start_.CenterX, 1e-9);
-            EXPECT_NEAR(end.CenterY, start_.CenterY, 1e-9);
-            EXPECT_NEAR(end.CenterZ, start_.CenterZ, 1e-9);
+            EXPECT_NEAR(end.CenterX, start_.CenterX, kExact);
+            EXPECT_NEAR(end.CenterY, start_.CenterY, kExact);
+            EXPECT_NEAR(end.CenterZ, start_.CenterZ, kExact);
         }
     }
 }

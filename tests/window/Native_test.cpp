@@ -45,6 +45,15 @@ TLockPhase Phase()
     return PointerLockState.Phase;
 }
 
+// What the window knows of the hold, for a failure's message.
+std::string HoldFacts()
+{
+    const TPointerLockState& s = PointerLockState;
+    return std::string("started ") + (s.Started ? "yes" : "no") + ", focused " + (s.Focused ? "yes" : "no") +
+           ", inside " + (s.Inside ? "yes" : "no") + ", own window open " + (s.OwnWindowOpen ? "yes" : "no") +
+           ", lock " + (s.Phase == TLockPhase::Locked ? "locked" : s.Phase == TLockPhase::Requested ? "asked for" : "none");
+}
+
 void ExpectSameView(const TCamera& a, const TCamera& b, const char* what)
 {
     EXPECT_NEAR(a.CenterX, b.CenterX, 1e-9) << what;
@@ -72,7 +81,7 @@ void WaitUntilStill()
 std::string StillnessWhileLocked()
 {
     if (!WaitFor([] { return Phase() == TLockPhase::Locked; }, 5000))
-        return "the pointer was never locked";
+        return "the pointer was never locked (" + HoldFacts() + ")";
     const TCamera before = LockedCamera();
     QElapsedTimer still;
     still.start();
@@ -109,7 +118,8 @@ protected:
     {
         const TCamera before = LockedCamera();
         ASSERT_EQ(Xdotool("mousemove_relative -- 4 0"), 0);
-        ASSERT_TRUE(WaitFor([] { return Phase() == TLockPhase::Locked; }, 5000)) << "the pointer was never locked";
+        ASSERT_TRUE(WaitFor([] { return Phase() == TLockPhase::Locked; }, 5000))
+            << "the pointer was never locked (" << HoldFacts() << ")";
         QTest::qWait(200);
         const double turned = (LockedCamera().CenterX - before.CenterX) * kMouseScale;
         EXPECT_TRUE(std::abs(turned) < 1e-6 || std::abs(turned - 4) < 1e-6) << "turned by " << turned << " px";
@@ -214,7 +224,8 @@ TEST_F(NativeTest, MenuClosedWithEscape)
     // give it back: the window then does not hold the pointer, so the lock
     // stays off and the hand's travel turns nothing. sway gives the focus
     // back to the form.
-    if (!WaitFor([] { return PointerLockState.Focused; }, 1000)) {
+    QTest::qWait(1000);  // the compositor's focus events for the closed menu, on a loaded machine too
+    if (!PointerLockState.Focused) {
         EXPECT_STREQ(std::getenv("STREETSCENE_COMPOSITOR"), "kwin") << "the form did not get the focus back";
         QTest::qWait(1000);
         ExpectSameView(LockedCamera(), before, "the travel over it turned the view");
