@@ -23,7 +23,9 @@
 // ones would make slow and fast hand movements of the same length turn the
 // view equally, unlike the X11 path and unlike the pointer the user sees
 // before and after the lock. Fractions of a pixel are carried to the next
-// event, so a sweep and the sweep back return exactly.
+// event; the compositor's deltas are multiples of 1/256 of a pixel (24.8
+// fixed point), which the carry adds up exactly, so a sweep and the sweep
+// back return exactly.
 //
 // The facts come from the compositor's events to the program's own pointer,
 // keyboard, relative pointer and lock objects, all read in one ordered
