@@ -43,6 +43,15 @@ kwin=$!
 handpid=""
 cleanup() {
   [ -n "$handpid" ] && kill "$handpid" 2> /dev/null || true
+  # dbus-run-session does not pass the signal on: KWin (and its XWayland)
+  # would go on running, and spinning, after the tests.
+  # dbus-run-session ends its bus once KWin has ended, if it is let be.
+  pkill -TERM -P "$kwin" -x kwin_wayland 2> /dev/null || true
+  for _ in $(seq 1 50); do
+    kill -0 "$kwin" 2> /dev/null || break
+    sleep 0.1
+  done
+  pkill -KILL -P "$kwin" -x kwin_wayland 2> /dev/null || true
   kill "$kwin" 2> /dev/null || true
   wait "$kwin" 2> /dev/null || true
   rm -rf "$base"
