@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     const std::string& platform = choice.Platform;
     qputenv("QT_QPA_PLATFORM", platform.c_str());
     if (IsX11Platform(platform))
-        if (const std::string problem = XDisplayProblem(); !problem.empty())
+        if (const std::string problem = XDisplayProblem(choice.UserChoseX11OnWayland); !problem.empty())
             return Fail(problem);
     const TRuntimeDirForRun runtimeDir;
     int result = 0;

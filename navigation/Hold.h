@@ -7,13 +7,9 @@
 // application, the pointer outside the window) reaches the look model not at
 // all. What keeps the pointer from leaving the window while it is held
 // happens only while it is held, so a pointer outside the window is never
-// pulled back into it:
-// - on X11 (navigation/Recentre.h) the pointer is warped back to the centre
-//   of the client area every 50 ms, and the travel comes from the X server's
-//   per-device raw reports;
-// - on a Wayland compositor (navigation/PointerLock.h) the pointer is locked
-//   over the window, and the travel comes from the compositor's relative
-//   motion events.
+// pulled back into it. Where the travel comes from and what keeps the
+// pointer in: navigation/Recentre.h on X11, navigation/PointerLock.h on a
+// Wayland compositor.
 #pragma once
 
 // What the window system's events in their own order tell about the pointer.

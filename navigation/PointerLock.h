@@ -4,18 +4,17 @@
 // pointer in the window, and relative motion events (the relative-pointer
 // protocol) for the hand's travel.
 //
-// While the window holds the pointer the program asks for a lock on its
-// surface; as soon as it no longer holds it (the menu or a message box of
-// ours opens, the focus or the pointer leaves) the lock is given up, so the
-// compositor's pointer is free for whatever holds it now; the lock is asked
-// for again once the window holds the pointer once more. The lock only keeps
+// While the window holds the pointer (HoldsPointer) the program asks for a
+// lock on its surface; as soon as it no longer does, the lock is given up,
+// so the compositor's pointer is free for whatever holds it now; the lock
+// is asked for again once the window holds the pointer once more. The lock only keeps
 // the pointer where it is: the travel counts by the hold decision alone, so
 // relative events before the compositor confirms the lock count as they
 // would after it, a lock the compositor refuses or never grants leaves mouse
 // look working with a pointer that moves, and a lock the compositor takes
 // away (it may, at any time) changes nothing while the window still holds
-// the pointer. The lock is persistent: the compositor takes it up again
-// by itself when its pointer comes back to the surface.
+// the pointer. The lock is persistent: one the compositor takes away while
+// the window still holds the pointer it may give back by itself.
 //
 // The deltas are the accelerated ones, which are the pointer's travel as the
 // compositor would have moved it: the same hand movement turns the view as
@@ -75,9 +74,8 @@ enum class TLockRequest : unsigned char { Keep, Take, Release };
 
 // Called whenever the window's state may have changed (each re-centring
 // period, a menu or box about to open, any of the events above). windowKeeps:
-// the window layer is not letting the pointer go (the look is on, the window
-// is shown and active, and no menu or message box of its own is open or
-// about to open). centre: the surface's centre, for the look reference and
+// the window layer is not letting the pointer go (as for HoldPointer in
+// navigation/Recentre.h, also for a menu or box about to open). centre: the surface's centre, for the look reference and
 // the cursor hint. The first hold begins as soon as the form has the focus;
 // then the lock is wanted while windowKeeps and the window holds the
 // pointer. Returns what the caller is to do with the lock object.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,7 @@ TPlatformChoice ChoosePlatform(const char* userValue, bool waylandSession, bool 
     // Qt tries the plugins of a list in turn: the first is the user's choice.
     const std::string first = value.substr(0, value.find(';'));
     if (!first.empty() && Lower(first).find("wayland") == std::string::npos)
-        return {value, true, {}};
+        return {value, true, {}, waylandSession && IsX11Platform(first)};
     if (!waylandSession)
         return {"xcb", true, {}};
     const TWaylandOffer offer = probe();
@@ -34,10 +35,15 @@ TPlatformChoice ChoosePlatform(const char* userValue, bool waylandSession, bool 
         return {xDisplay ? "wayland;xcb" : "wayland", true, {}};
     if (xDisplay)
         return {"xcb", true, {}};
+    std::string missing;
+    for (const auto& [offered, name] : {std::pair{offer.XdgShell, "xdg-shell"},
+                                        std::pair{offer.PointerConstraints, "pointer-constraints"},
+                                        std::pair{offer.RelativePointer, "relative-pointer"}})
+        if (!offered)
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
     return {"wayland", false,
-            "this Wayland compositor offers no pointer lock and relative motion (the pointer-constraints and "
-            "relative-pointer protocols) and there is no XWayland: mouse look is off (the keys 1 to 4 and R "
-            "still turn the view)"};
+            "this Wayland compositor lacks what mouse look needs (" + missing +
+                ") and there is no XWayland: mouse look is off (the keys 1 to 4 and R still turn the view)"};
 }
 
 bool IsX11Platform(const std::string& platform)

@@ -5,8 +5,8 @@
 // where it lacks them, the window goes through XWayland if there is one, and
 // otherwise stays native with mouse look off (said once on standard error).
 // Everywhere else, and whenever the user asks for X11 (QT_QPA_PLATFORM=xcb),
-// X11 as before. A value whose first plugin names Wayland ("wayland",
-// "wayland-egl", "wayland;xcb") is the same as no value: the choice above. Any other choice the user made (offscreen, vnc, an xcb with
+// X11. A value whose first plugin names Wayland ("wayland", "wayland-egl",
+// "wayland;xcb") is the same as no value: the choice above. Any other choice the user made (offscreen, vnc, an xcb with
 // arguments) is theirs to keep.
 #pragma once
 
@@ -25,6 +25,7 @@ struct TPlatformChoice {
     std::string Platform;  // the value QT_QPA_PLATFORM is to have
     bool MouseLook;        // false: no way to follow the hand on this platform
     std::string Note;      // for standard error, once; empty: nothing to say
+    bool UserChoseX11OnWayland = false;  // QT_QPA_PLATFORM=xcb in a Wayland session
 };
 
 // userValue: QT_QPA_PLATFORM as the user set it (nullptr when unset);

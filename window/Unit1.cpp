@@ -153,6 +153,8 @@ void TForm1::FormCreate()
 
     if (OnWayland()) {
         // The compositor's pointer, keyboard and lock events, in its order.
+        // Until the form is on the screen they tell nothing of the hold, so
+        // the start state's reset below loses nothing.
         waylandPointer_ = TWaylandPointer::Create(TWaylandPointer::Hooks{
             [this](wl_surface* s) {
                 // Only our own windows are asked: another window's record of

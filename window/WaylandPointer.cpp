@@ -18,6 +18,7 @@
 #include "relative-pointer-unstable-v1-client-protocol.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include "navigation/PointerLock.h"
+#include "window/Desktop.h"
 
 namespace {
 
@@ -55,6 +57,11 @@ struct TWaylandPointer::Impl {
     std::condition_variable dispatched;
     bool dispatchQueued = false;
     bool stop = false;
+    // A fact of the hold changed in the events dispatched so far: the window
+    // layer decides once they are all in (a pointer crossing between two of
+    // the form's surfaces comes as a leave and an enter, which must not give
+    // the lock up and take it again).
+    bool changed = false;
 
     ~Impl();
     void Read();
@@ -99,15 +106,15 @@ void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* 
     if (ours)
         wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     NoteLockInside(ours);
-    p->hooks.Changed();
+    p->changed = true;
 }
 
 void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*)
 {
-    // The pointer goes to another surface, ours (a button, the menu) or not:
-    // the enter that follows tells which.
+    // The pointer goes to another surface, one of the form's or not (the
+    // menu, a message box, another window): the enter that follows tells.
     NoteLockInside(false);
-    static_cast<Impl*>(data)->hooks.Changed();
+    static_cast<Impl*>(data)->changed = true;
 }
 
 void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
@@ -134,7 +141,7 @@ void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_a
     const bool ours = surface && p->hooks.OwnsSurface(surface);
     NoteLockFocus(ours);
     p->hooks.Focus(ours);
-    p->hooks.Changed();
+    p->changed = true;
 }
 
 void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*)
@@ -142,7 +149,7 @@ void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*)
     auto* p = static_cast<Impl*>(data);
     NoteLockFocus(false);
     p->hooks.Focus(false);
-    p->hooks.Changed();
+    p->changed = true;
 }
 
 void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
@@ -151,6 +158,23 @@ void KeyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
 
 const wl_keyboard_listener kKeyboard = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
                                         KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
+
+// The release requests came with later versions than the objects.
+void ReleasePointer(wl_pointer* pointer)
+{
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(pointer);
+    else
+        wl_pointer_destroy(pointer);
+}
+
+void ReleaseKeyboard(wl_keyboard* keyboard)
+{
+    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(keyboard);
+    else
+        wl_keyboard_destroy(keyboard);
+}
 
 // The relative pointer of our pointer, once both exist.
 void AddRelativePointer(Impl* p)
@@ -180,14 +204,17 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t caps)
         if (p->relative)
             zwp_relative_pointer_v1_destroy(p->relative);
         p->relative = nullptr;
-        wl_pointer_release(p->pointer);
+        ReleasePointer(p->pointer);
         p->pointer = nullptr;
         NoteLockInside(false);
+        p->changed = true;
     }
     if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && p->keyboard) {
-        wl_keyboard_release(p->keyboard);
+        ReleaseKeyboard(p->keyboard);
         p->keyboard = nullptr;
         NoteLockFocus(false);
+        p->hooks.Focus(false);
+        p->changed = true;
     }
     if ((caps & WL_SEAT_CAPABILITY_POINTER) && !p->pointer) {
         p->pointer = wl_seat_get_pointer(seat);
@@ -207,11 +234,11 @@ extern const wl_seat_listener kSeat = {SeatCapabilities, SeatName};
 const zwp_locked_pointer_v1_listener kLock = {
     [](void* data, zwp_locked_pointer_v1*) {
         NoteLocked();
-        static_cast<Impl*>(data)->hooks.Changed();
+        static_cast<Impl*>(data)->changed = true;
     },
     [](void* data, zwp_locked_pointer_v1*) {
         NoteUnlocked();
-        static_cast<Impl*>(data)->hooks.Changed();
+        static_cast<Impl*>(data)->changed = true;
     },
 };
 
@@ -225,7 +252,7 @@ QPlatformNativeInterface* Native()
 wl_surface* WaylandSurfaceOf(QWindow* window)
 {
     QPlatformNativeInterface* native = Native();
-    if (!native || !window || !window->handle() || !QGuiApplication::platformName().startsWith("wayland"))
+    if (!native || !window || !window->handle() || !OnWayland())
         return nullptr;
     return static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
 }
@@ -249,15 +276,19 @@ Impl::~Impl()
     if (relative)
         zwp_relative_pointer_v1_destroy(relative);
     if (pointer)
-        wl_pointer_release(pointer);
+        ReleasePointer(pointer);
     if (keyboard)
-        wl_keyboard_release(keyboard);
+        ReleaseKeyboard(keyboard);
     if (constraints)
         zwp_pointer_constraints_v1_destroy(constraints);
     if (relativeManager)
         zwp_relative_pointer_manager_v1_destroy(relativeManager);
-    if (seat)
-        wl_seat_release(seat);
+    if (seat) {
+        if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+            wl_seat_release(seat);
+        else
+            wl_seat_destroy(seat);
+    }
     if (registry)
         wl_registry_destroy(registry);
     if (display)
@@ -302,18 +333,25 @@ void Impl::Read()
 
 void Impl::DispatchOnWindowThread()
 {
-    wl_display_dispatch_queue_pending(display, queue);
+    // A broken connection dispatches nothing: the reader stops instead of
+    // asking again and again (Qt reports the broken connection itself).
+    const bool broken = wl_display_dispatch_queue_pending(display, queue) < 0;
     wl_display_flush(display);
     {
         std::lock_guard guard(mutex);
         dispatchQueued = false;
+        stop = stop || broken;
     }
     dispatched.notify_all();
+    if (changed && !broken) {
+        changed = false;
+        hooks.Changed();
+    }
 }
 
 std::unique_ptr<TWaylandPointer> TWaylandPointer::Create(Hooks hooks)
 {
-    if (!QGuiApplication::platformName().startsWith("wayland"))
+    if (!OnWayland())
         return nullptr;
     QPlatformNativeInterface* native = Native();
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
@@ -331,8 +369,12 @@ std::unique_ptr<TWaylandPointer> TWaylandPointer::Create(Hooks hooks)
     wl_registry_add_listener(impl->registry, &kRegistry, impl.get());
     if (wl_display_roundtrip_queue(display, impl->queue) < 0)
         return nullptr;
-    if (!impl->seat || !impl->constraints || !impl->relativeManager)
+    if (!impl->constraints || !impl->relativeManager)
+        return nullptr;  // the platform choice said so already
+    if (!impl->seat) {
+        std::fprintf(stderr, "streetscene: this Wayland compositor offers no seat: mouse look is off\n");
         return nullptr;
+    }
     // A seat may have no pointer yet (a mouse is plugged in later); its
     // capabilities come again when it gets one.
     if (wl_display_roundtrip_queue(display, impl->queue) < 0)
@@ -359,9 +401,11 @@ void TWaylandPointer::Hold(bool windowKeeps, TPoint centre, double hintX, double
             p.lock = zwp_pointer_constraints_v1_lock_pointer(p.constraints, surface, p.pointer, nullptr,
                                                               ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
             zwp_locked_pointer_v1_add_listener(p.lock, &kLock, &p);
-            // Takes effect with the surface's next commit, the next frame.
+            // Surface state: the GL surface above commits every frame, the
+            // form's own surface seldom, so it is committed here.
             zwp_locked_pointer_v1_set_cursor_position_hint(p.lock, wl_fixed_from_double(hintX),
                                                            wl_fixed_from_double(hintY));
+            wl_surface_commit(surface);
         } else {
             NoteLockNotMade();
         }
@@ -383,6 +427,11 @@ TWaylandOffer ProbeWaylandOffer()
     TWaylandOffer offer{};
     // A display name is looked for in XDG_RUNTIME_DIR; without one the
     // library would print its own complaint before failing.
+    // A connection handed over by the parent (WAYLAND_SOCKET) can be used
+    // once, by Qt: it is taken to offer what mouse look needs, and the
+    // window says so when it does not.
+    if (const char* socket = std::getenv("WAYLAND_SOCKET"); socket && *socket)
+        return {true, true, true, true};
     const char* name = std::getenv("WAYLAND_DISPLAY");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!name || (name[0] != '/' && (!runtime || !*runtime)))

@@ -10,5 +10,6 @@
 #include <string>
 
 // Empty when the display in DISPLAY can be opened; otherwise one line naming
-// the display tried and how to get one.
-std::string XDisplayProblem();
+// the display tried and how to get one. userChoseX11: QT_QPA_PLATFORM asked
+// for X11 in a Wayland session.
+std::string XDisplayProblem(bool userChoseX11 = false);

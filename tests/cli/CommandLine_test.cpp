@@ -137,6 +137,19 @@ TEST(CommandLine, AnUnreachableWaylandDisplayWithoutAnXDisplayIsNamed)
     }
 }
 
+// X11 asked for in a Wayland session that has no X display: the line says
+// how to run natively instead, and does not call the compositor unreachable.
+TEST(CommandLine, X11AskedForInAWaylandSessionWithoutAnXDisplayIsNamed)
+{
+    const TProgramRun run =
+        RunProgram({}, {"WAYLAND_DISPLAY=streetscene-no-such-display", "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
+    EXPECT_NE(run.err.find("QT_QPA_PLATFORM asks for X11"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("leave QT_QPA_PLATFORM unset"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cannot be reached"), std::string::npos) << run.err;
+}
+
 // A platform the user chose that is not X11 is theirs: the program does not
 // check for an X display then, and the toolkit starts on that platform.
 TEST(CommandLine, AUsersNonX11PlatformIsKept)

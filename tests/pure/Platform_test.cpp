@@ -22,34 +22,38 @@ TEST(Platform, TheChoiceByWhatTheSessionOffers)
         TWaylandOffer offer;
         const char* used;
         bool look;
+        int probes;        // how often the compositor is to be asked
+        bool x11OnWayland;  // the X display check is told the user asked for X11
     } cases[] = {
         // An X session, whatever the user's value names.
-        {nullptr, false, true, kFull, "xcb", true},
-        {"", false, true, kFull, "xcb", true},
-        {"wayland", false, true, kFull, "xcb", true},
+        {nullptr, false, true, kFull, "xcb", true, 0, false},
+        {"", false, true, kFull, "xcb", true, 0, false},
+        {"wayland", false, true, kFull, "xcb", true, 0, false},
         // A Wayland session whose compositor offers all three.
-        {nullptr, true, true, kFull, "wayland;xcb", true},
-        {nullptr, true, false, kFull, "wayland", true},
-        {"", true, false, kFull, "wayland", true},
-        {"wayland", true, false, kFull, "wayland", true},
-        {"Wayland-EGL", true, true, kFull, "wayland;xcb", true},
-        {"wayland;xcb", true, false, kFull, "wayland", true},
+        {nullptr, true, true, kFull, "wayland;xcb", true, 1, false},
+        {nullptr, true, false, kFull, "wayland", true, 1, false},
+        {"", true, false, kFull, "wayland", true, 1, false},
+        {"wayland", true, false, kFull, "wayland", true, 1, false},
+        {"Wayland-EGL", true, true, kFull, "wayland;xcb", true, 1, false},
+        {"wayland;xcb", true, false, kFull, "wayland", true, 1, false},
         // One of them missing: XWayland where there is one, else native
         // without mouse look.
-        {nullptr, true, true, kNoLock, "xcb", true},
-        {nullptr, true, true, kNoRelative, "xcb", true},
-        {nullptr, true, true, kNoXdgShell, "xcb", true},
-        {nullptr, true, false, kNoLock, "wayland", false},
-        {nullptr, true, false, kNoRelative, "wayland", false},
+        {nullptr, true, true, kNoLock, "xcb", true, 1, false},
+        {nullptr, true, true, kNoRelative, "xcb", true, 1, false},
+        {nullptr, true, true, kNoXdgShell, "xcb", true, 1, false},
+        {nullptr, true, false, kNoLock, "wayland", false, 1, false},
+        {nullptr, true, false, kNoRelative, "wayland", false, 1, false},
         // A compositor that cannot be reached: the X display check speaks.
-        {nullptr, true, true, kUnreachable, "xcb", true},
-        {nullptr, true, false, kUnreachable, "xcb", true},
-        // The user's own choice, also on a Wayland session.
-        {"xcb", true, true, kFull, "xcb", true},
-        {"xcb:foo=1", true, true, kFull, "xcb:foo=1", true},
-        {"xcb;wayland", true, true, kFull, "xcb;wayland", true},
-        {"offscreen", true, false, kFull, "offscreen", true},
-        {"vnc:size=800x600", false, false, kFull, "vnc:size=800x600", true},
+        {nullptr, true, true, kUnreachable, "xcb", true, 1, false},
+        {nullptr, true, false, kUnreachable, "xcb", true, 1, false},
+        // The user's own choice, also on a Wayland session: nothing asked.
+        {"xcb", true, true, kFull, "xcb", true, 0, true},
+        {"xcb", true, false, kFull, "xcb", true, 0, true},
+        {"xcb:foo=1", true, true, kFull, "xcb:foo=1", true, 0, true},
+        {"xcb;wayland", true, true, kFull, "xcb;wayland", true, 0, true},
+        {"xcb", false, true, kFull, "xcb", true, 0, false},
+        {"offscreen", true, false, kFull, "offscreen", true, 0, false},
+        {"vnc:size=800x600", false, false, kFull, "vnc:size=800x600", true, 0, false},
     };
     for (const auto& c : cases) {
         int asked = 0;
@@ -63,9 +67,18 @@ TEST(Platform, TheChoiceByWhatTheSessionOffers)
         EXPECT_EQ(choice.MouseLook, c.look) << what;
         // Said once, and only when something is lost.
         EXPECT_EQ(choice.Note.empty(), c.look) << what;
-        // The compositor is asked only on a Wayland session, and at most once.
-        EXPECT_LE(asked, c.wayland ? 1 : 0) << what;
+        EXPECT_EQ(asked, c.probes) << what;
+        EXPECT_EQ(choice.UserChoseX11OnWayland, c.x11OnWayland) << what;
     }
+}
+
+// The note names what the compositor lacks.
+TEST(Platform, TheNoteNamesWhatIsMissing)
+{
+    const TPlatformChoice choice =
+        ChoosePlatform(nullptr, true, false, [] { return TWaylandOffer{true, true, false, false}; });
+    EXPECT_NE(choice.Note.find("pointer-constraints, relative-pointer"), std::string::npos) << choice.Note;
+    EXPECT_EQ(choice.Note.find("xdg-shell"), std::string::npos) << choice.Note;
 }
 
 TEST(Platform, OnlyTheXcbPluginIsX11)

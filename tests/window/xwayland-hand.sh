@@ -30,14 +30,16 @@ run_with_hand() {
   for id in $(DISPLAY=$display xinput list --id-only 2> /dev/null); do
     DISPLAY=$display xinput set-prop "$id" "Device Accel Profile" -1 2> /dev/null || true
   done
-  STREETSCENE_HAND_DIR=$base STREETSCENE_COMPOSITOR=$compositor DISPLAY=$display WAYLAND_DISPLAY=$socket \
+  # WAYLAND_DISPLAY for the program runs the tests start; the tests' own
+  # window stays on X11, whatever the session says.
+  QT_QPA_PLATFORM=xcb STREETSCENE_HAND_DIR=$base STREETSCENE_COMPOSITOR=$compositor DISPLAY=$display WAYLAND_DISPLAY=$socket \
     ${STREETSCENE_WAYLAND_DEBUG:+WAYLAND_DEBUG=1} "$tests" --gtest_filter="$filter"
 }
 
 # The native tests: no X display at all in the tests' environment (the
 # compositor runs without XWayland), Qt's Wayland platform, a runtime folder
 # of the tests' own. SCREENSHOT tells the tests how to see the screen:
-# "grim", or "host" (the X display the compositor is nested in).
+# "grim", or "host:DISPLAY" (the X display the compositor is nested in).
 #   run_native WAYLAND_SOCKET COMPOSITOR SCREENSHOT [GTEST_FILTER]
 run_native() {
   local socket=$1 compositor=$2 screenshot=$3 filter=${4:-Native*}
