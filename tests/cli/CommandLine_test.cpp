@@ -125,9 +125,9 @@ TEST(CommandLine, AnUnreachableWaylandDisplayWithoutAnXDisplayIsNamed)
 {
     for (const char* platform : {"", "wayland", "wayland;xcb"}) {
         SCOPED_TRACE(platform);
-        std::vector<std::string> env = {"WAYLAND_DISPLAY=streetscene-no-such-display", "XDG_SESSION_TYPE=wayland"};
-        if (*platform)
-            env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+        // Empty is the same as unset, and replaces what the test run may have set.
+        const std::vector<std::string> env = {"WAYLAND_DISPLAY=streetscene-no-such-display",
+                                              "XDG_SESSION_TYPE=wayland", std::string("QT_QPA_PLATFORM=") + platform};
         const TProgramRun run = RunProgram({}, env);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
