@@ -3,9 +3,9 @@
 # Installs what is missing, builds, and runs every test: the pure, headless-GL
 # and real-window tests in a normal build (under a private Xvfb, bare and
 # again with a window manager and a panel, under IceWM, on a private X.Org
-# server with two monitors, and through XWayland under sway and KWin), the
-# threading tests under ThreadSanitizer, and the whole suite under
-# AddressSanitizer with UndefinedBehaviorSanitizer.
+# server with two monitors, and under sway and KWin natively and through
+# XWayland), the threading tests under ThreadSanitizer, and the whole suite
+# under AddressSanitizer with UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -91,10 +91,11 @@ echo "=== window tests on two monitors"
   start_monitors && cd build-test && ctest --output-on-failure -L window
 ) || status=1
 
-# Through XWayland under sway and under KWin, with the tests' own hand on the
-# compositors' input protocols (tests/window/sway.sh and kwin.sh start the
-# compositor and XWayland themselves; KWin nests in the private Xvfb).
-echo "=== window tests under sway and KWin, through XWayland"
+# Under sway and under KWin, natively and through XWayland, with the tests'
+# own hand on the compositors' input protocols (tests/window/sway.sh and
+# kwin.sh start the compositor, and XWayland, themselves; KWin nests in the
+# private Xvfb).
+echo "=== window tests under sway and KWin, natively and through XWayland"
 (cd build-test && ctest --output-on-failure -L compositor) || status=1
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
