@@ -28,13 +28,6 @@
 
 namespace {
 
-void ExpectSameView(const TCamera& a, const TCamera& b, const char* what)
-{
-    EXPECT_NEAR(a.CenterX, b.CenterX, 1e-9) << what;
-    EXPECT_NEAR(a.CenterY, b.CenterY, 1e-9) << what;
-    EXPECT_NEAR(a.CenterZ, b.CenterZ, 1e-9) << what;
-}
-
 class CompositorTest : public WindowTest {
 protected:
     void SetUp() override
@@ -59,21 +52,6 @@ protected:
         QTest::qWait(200);
         const double turned = (LockedCamera().CenterX - before.CenterX) * kMouseScale;
         EXPECT_TRUE(std::abs(turned) < 1e-6 || std::abs(turned - 4) < 1e-6) << "turned by " << turned << " px";
-    }
-    // Waits until the view has not changed for 300 ms.
-    static void WaitUntilStill()
-    {
-        TCamera last = LockedCamera();
-        QElapsedTimer still, total;
-        still.start();
-        total.start();
-        while (total.elapsed() < 8000 && still.elapsed() < 300) {
-            QTest::qWait(20);
-            const TCamera now = LockedCamera();
-            if (now.CenterX != last.CenterX || now.CenterY != last.CenterY)
-                still.restart();
-            last = now;
-        }
     }
     // After something of ours held the pointer: nothing of the travel made
     // over it turned the view, the view then rests, and past the

@@ -54,29 +54,6 @@ std::string HoldFacts()
            ", lock " + (s.Phase == TLockPhase::Locked ? "locked" : s.Phase == TLockPhase::Requested ? "asked for" : "none");
 }
 
-void ExpectSameView(const TCamera& a, const TCamera& b, const char* what)
-{
-    EXPECT_NEAR(a.CenterX, b.CenterX, 1e-9) << what;
-    EXPECT_NEAR(a.CenterY, b.CenterY, 1e-9) << what;
-    EXPECT_NEAR(a.CenterZ, b.CenterZ, 1e-9) << what;
-}
-
-// Waits until the view has not changed for 300 ms.
-void WaitUntilStill()
-{
-    TCamera last = LockedCamera();
-    QElapsedTimer still, total;
-    still.start();
-    total.start();
-    while (total.elapsed() < 8000 && still.elapsed() < 300) {
-        QTest::qWait(20);
-        const TCamera now = LockedCamera();
-        if (now.CenterX != last.CenterX || now.CenterY != last.CenterY)
-            still.restart();
-        last = now;
-    }
-}
-
 // For 1.5 s nothing moves the view, and the pointer stays locked.
 std::string StillnessWhileLocked()
 {

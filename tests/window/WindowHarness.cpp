@@ -173,6 +173,28 @@ TCamera LockedCamera()
     return Camera;
 }
 
+void ExpectSameView(const TCamera& a, const TCamera& b, const char* what)
+{
+    EXPECT_NEAR(a.CenterX, b.CenterX, 1e-9) << what;
+    EXPECT_NEAR(a.CenterY, b.CenterY, 1e-9) << what;
+    EXPECT_NEAR(a.CenterZ, b.CenterZ, 1e-9) << what;
+}
+
+void WaitUntilStill()
+{
+    TCamera last = LockedCamera();
+    QElapsedTimer still, total;
+    still.start();
+    total.start();
+    while (total.elapsed() < 8000 && still.elapsed() < 300) {
+        QTest::qWait(20);
+        const TCamera now = LockedCamera();
+        if (now.CenterX != last.CenterX || now.CenterY != last.CenterY)
+            still.restart();
+        last = now;
+    }
+}
+
 QRect BoundsOfCreation()
 {
     const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();

@@ -67,6 +67,10 @@ std::string MoveTo(TPoint p);
 std::string RelativeMoves(int moves, int dx, int dy, int gapMs);
 
 TCamera LockedCamera();
+// The look-at point of two views is the same, to rounding.
+void ExpectSameView(const TCamera& a, const TCamera& b, const char* what);
+// Waits until the view has not turned for 300 ms (8 s at most).
+void WaitUntilStill();
 
 // The end of every pointer trial: within a generous wait the pointer is back
 // at the centre of the primary monitor, and then for 1.5 s nothing moves:
