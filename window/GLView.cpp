@@ -19,7 +19,12 @@ TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit)
     setCursor(Qt::BlankCursor);
 }
 
-void TGLView::initializeGL() { emit ContextReady(); }
+void TGLView::initializeGL()
+{
+    // Core since OpenGL 1.4; the headers declare only 1.1.
+    windowPos_ = reinterpret_cast<TWindowPos>(context()->getProcAddress("glWindowPos2i"));
+    emit ContextReady();
+}
 
 void TGLView::paintGL()
 {
@@ -38,7 +43,7 @@ void TGLView::DrawOverlays()
     // Plain pixel rectangles in window coordinates, with every state that
     // could touch them off, and all of it given back: the next frame starts
     // from the state this one left.
-    if (!context()->getProcAddress("glWindowPos2i"))
+    if (!windowPos_)
         return;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -48,9 +53,6 @@ void TGLView::DrawOverlays()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelZoom(1, 1);
-    // Core since OpenGL 1.4; the headers declare only 1.1.
-    using TWindowPos = void (*)(GLint, GLint);
-    const auto windowPos = reinterpret_cast<TWindowPos>(context()->getProcAddress("glWindowPos2i"));
     const QSize size = DevicePixelSize();
     const qreal ratio = devicePixelRatio();
     for (QWidget* w : overlays_) {
@@ -59,7 +61,7 @@ void TGLView::DrawOverlays()
         const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGBA8888).mirrored();
         const int x = static_cast<int>(std::lround(w->x() * ratio));
         const int top = static_cast<int>(std::lround(w->y() * ratio));
-        windowPos(x, size.height() - top - image.height());
+        windowPos_(x, size.height() - top - image.height());
         glDrawPixels(image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
     }
     glPopClientAttrib();

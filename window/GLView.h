@@ -45,4 +45,6 @@ private:
     void DrawOverlays();
 
     std::vector<QWidget*> overlays_;
+    using TWindowPos = void (*)(int, int);
+    TWindowPos windowPos_ = nullptr;  // glWindowPos2i of this surface's context
 };
