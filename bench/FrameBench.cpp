@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "offscreen/headless/FrameTimes.h"
 #include "bench/OffscreenBench.h"
+#include "offscreen/headless/FrameTimes.h"
 
 #ifdef STREETSCENE_BENCH_WINDOW
 int RunWindowRound(int& argc, char** argv, double seconds);
@@ -36,8 +36,8 @@ int RunOffscreen(int frames)
         std::fprintf(stderr, "no headless GL context\n");
         return 1;
     }
-    std::printf("offscreen %dx%d, %d frames of each kind per view, full scene, lamps lit; median ms\n", kWidth,
-                kHeight, frames);
+    std::printf("offscreen %dx%d, %d frames of each kind per view, full scene, lamps lit; median ms\n", kWidth, kHeight,
+                frames);
     std::printf("fragments per pixel: rasterized/passing the depth test, literal and skipping frame;\n"
                 "fixed: the skipping frame at 16x9 (issuing, transforming, lighting; next to no rasterizing);\n"
                 "issuing: CPU ms of the thread that issues the skipping frame (not the rasterizer's threads)\n");
@@ -54,8 +54,8 @@ int RunOffscreen(int frames)
     std::printf("\nthe lower bound (only what wins a pixel, in the literal frame's order): tiles and GLU objects\n"
                 "drawn by the literal frame / the program's frame / the bound; the bound's ms at full size and\n"
                 "at 16x9, and the program's over the bound's\n");
-    std::printf("%-34s %20s %14s %8s %8s %9s %11s\n", "view", "tiles", "objects", "bound", "b fixed",
-                "skip/bnd", "fixed/bnd");
+    std::printf("%-34s %20s %14s %8s %8s %9s %11s\n", "view", "tiles", "objects", "bound", "b fixed", "skip/bnd",
+                "fixed/bnd");
     double worst = 0;
     for (const TViewTiming& v : views) {
         const double ratio = v.SkippingMs / v.OracleMs;
@@ -67,8 +67,8 @@ int RunOffscreen(int frames)
                     v.OracleFixedMs, ratio, v.FixedMs / v.OracleFixedMs);
     }
     std::printf("largest skipping/bound %.3f (target <= 1.3)\n", worst);
-    std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.55 on 2 rasterizer threads)\n",
-                views.size(), sum / static_cast<double>(views.size()));
+    std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.55 on 2 rasterizer threads)\n", views.size(),
+                sum / static_cast<double>(views.size()));
     return 0;
 }
 
@@ -116,9 +116,10 @@ int RunWindowRounds(const char* self, double seconds, int rounds)
     int width = 0, height = 0;
     for (int r = 0; r < rounds; ++r) {
         const double win = ChildFigure(self, "window-round " + std::to_string(seconds), &width, &height);
-        const double off = width > 0 ? ChildFigure(self, "offscreen-round " + std::to_string(width) + " " +
-                                                             std::to_string(height) + " 10")
-                                     : -1;
+        const double off =
+            width > 0
+                ? ChildFigure(self, "offscreen-round " + std::to_string(width) + " " + std::to_string(height) + " 10")
+                : -1;
         if (win <= 0 || off <= 0) {
             std::fprintf(stderr, "round %d failed (window %.2f, offscreen %.2f)\n", r + 1, win, off);
             return 1;
@@ -146,7 +147,8 @@ int main(int argc, char** argv)
         return RunOffscreenRound(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
 #ifdef STREETSCENE_BENCH_WINDOW
     if (mode == "window")
-        return RunWindowRounds(std::filesystem::read_symlink("/proc/self/exe").c_str(), argc > 2 ? std::atof(argv[2]) : 6, argc > 3 ? std::atoi(argv[3]) : 4);
+        return RunWindowRounds(std::filesystem::read_symlink("/proc/self/exe").c_str(),
+                               argc > 2 ? std::atof(argv[2]) : 6, argc > 3 ? std::atoi(argv[3]) : 4);
     if (mode == "window-round" && argc > 2) {
         int childArgc = 1;  // Qt sees no benchmark arguments
         return RunWindowRound(childArgc, argv, std::atof(argv[2]));

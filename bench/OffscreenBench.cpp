@@ -14,13 +14,13 @@
 #include <ctime>
 #include <functional>
 
-#include "offscreen/headless/FrameTimes.h"
 #include "commands/ProgramState.h"
 #include "navigation/CameraPath.h"
-#include "scene/Frame.h"
-#include "scene/TileVisibility.h"
+#include "offscreen/headless/FrameTimes.h"
 #include "offscreen/headless/HeadlessGL.h"
 #include "offscreen/headless/LowerBound.h"
+#include "scene/Frame.h"
+#include "scene/TileVisibility.h"
 
 namespace {
 
@@ -128,10 +128,22 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
         const int64_t programObjects = bound.Objects - TileSkipping.SkippedObjects;
         const TFragments literalFragments = CountFragments(width, height, view.Camera, false);
         const TFragments skippingFragments = CountFragments(width, height, view.Camera, true);
-        TViewTiming t{view.Name, Median(literalMs), Median(listMs), Median(skippingMs), Median(tinyMs),
-                      Median(issuingMs), literalFragments, skippingFragments, Median(oracleMs),
-                      Median(oracleTinyMs), tiles, programTiles, bound.WinningThings - bound.WinningObjects,
-                      bound.Objects, programObjects, bound.WinningObjects};
+        TViewTiming t{view.Name,
+                      Median(literalMs),
+                      Median(listMs),
+                      Median(skippingMs),
+                      Median(tinyMs),
+                      Median(issuingMs),
+                      literalFragments,
+                      skippingFragments,
+                      Median(oracleMs),
+                      Median(oracleTinyMs),
+                      tiles,
+                      programTiles,
+                      bound.WinningThings - bound.WinningObjects,
+                      bound.Objects,
+                      programObjects,
+                      bound.WinningObjects};
         out.push_back(t);
     }
     ReleaseQuadric();

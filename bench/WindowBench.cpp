@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "scene/Frame.h"
 #include "window/GLView.h"
 #include "window/Unit1.h"
-#include "scene/Frame.h"
 
 namespace {
 

@@ -26,14 +26,13 @@ TCommandLine UsageError(const QString& line)
     return {TStartAction::Exit, kExitUsage, {}, {}};
 }
 
-const QString kExitStatuses =
-    "\nExit status:\n"
-    "  0  the window was closed (Escape, or the signals TERM, INT or HUP), or\n"
-    "     the picture, the help or the version was written, or the benchmark\n"
-    "     flew every leg\n"
-    "  1  no X display, no OpenGL context, the picture or a benchmark result\n"
-    "     could not be written, or the benchmark was stopped early (Escape)\n"
-    "  2  an unknown option or a bad value\n";
+const QString kExitStatuses = "\nExit status:\n"
+                              "  0  the window was closed (Escape, or the signals TERM, INT or HUP), or\n"
+                              "     the picture, the help or the version was written, or the benchmark\n"
+                              "     flew every leg\n"
+                              "  1  no X display, no OpenGL context, the picture or a benchmark result\n"
+                              "     could not be written, or the benchmark was stopped early (Escape)\n"
+                              "  2  an unknown option or a bad value\n";
 
 // Option name and parser of each valued snapshot option, applied to the options record.
 using ValueParser = std::string (*)(const std::string& text, TSnapshotOptions& o);
@@ -111,15 +110,14 @@ TCommandLine ParseBenchmark(const QCommandLineParser& parser)
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "A first-person walk through a small street scene at night.\n"
-        "Without options it opens the full-screen window (on X11, or natively on a\n"
-        "Wayland compositor that can lock the pointer; QT_QPA_PLATFORM=xcb forces X11).\n"
-        "With --snapshot it writes the view seen right after start as a picture and\n"
-        "needs no display; the other options change that picture as the keys and\n"
-        "menu items would.\n"
-        "With --benchmark the camera flies along a fixed path and the frame times are\n"
-        "printed (in the window, or with --offscreen without any display).");
+    parser.setApplicationDescription("A first-person walk through a small street scene at night.\n"
+                                     "Without options it opens the full-screen window (on X11, or natively on a\n"
+                                     "Wayland compositor that can lock the pointer; QT_QPA_PLATFORM=xcb forces X11).\n"
+                                     "With --snapshot it writes the view seen right after start as a picture and\n"
+                                     "needs no display; the other options change that picture as the keys and\n"
+                                     "menu items would.\n"
+                                     "With --benchmark the camera flies along a fixed path and the frame times are\n"
+                                     "printed (in the window, or with --offscreen without any display).");
     // Qt's own help option would also offer --help-all with Qt's options,
     // which this program does not take.
     const QCommandLineOption help({"h", "help"}, "Print these options and exit.");
@@ -146,10 +144,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
          "N"},
         {"hide", "Hide scene groups, comma-separated, any of: buildings, grass, road, kiosk.", "groups"},
         {"smooth", "Polygon and line smoothing on, as the menu item (F6) does."},
-        {"literal",
-         "Draw every tile as written, leaving out none (neither those outside the view nor those behind "
-         "something nearer): the same picture, drawn more slowly. In the window, with --snapshot or with "
-         "--benchmark."},
+        {"literal", "Draw every tile as written, leaving out none (neither those outside the view nor those behind "
+                    "something nearer): the same picture, drawn more slowly. In the window, with --snapshot or with "
+                    "--benchmark."},
         {"benchmark", "Fly the camera along its path in the full-screen window and print the frame times."},
         {"offscreen", "With --benchmark: fly on the headless context, without any display."},
         {"benchmark-json", "With --benchmark: also write the figures to <file> as JSON.", "file"},
@@ -182,7 +179,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     for (const char* name : {"view", "lamps", "sun", "hide", "smooth"})
         if (parser.isSet(name) && !snapshot)
             return UsageError(QString("--") + name + " applies only to --snapshot.");
-    for (const char* name : {"offscreen", "benchmark-json", "benchmark-plot", "benchmark-plot-size", "benchmark-frames"})
+    for (const char* name :
+         {"offscreen", "benchmark-json", "benchmark-plot", "benchmark-plot-size", "benchmark-frames"})
         if (parser.isSet(name) && !benchmark)
             return UsageError(QString("--") + name + " applies only to --benchmark.");
     if (parser.isSet("size") && !snapshot && !benchmark)

@@ -11,10 +11,10 @@
 #include "options/SnapshotOptions.h"
 
 enum class TStartAction {
-    Window,    // no options: the full-screen window, as always
-    Snapshot,  // one picture written without a display
-    Benchmark, // the camera flies its path, timed, in the window or offscreen
-    Exit,      // help, version or an error: already printed, ExitCode says how it ended
+    Window,     // no options: the full-screen window, as always
+    Snapshot,   // one picture written without a display
+    Benchmark,  // the camera flies its path, timed, in the window or offscreen
+    Exit,       // help, version or an error: already printed, ExitCode says how it ended
 };
 
 struct TCommandLine {

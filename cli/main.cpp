@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "offscreen/Benchmark.h"
 #include "cli/CommandLine.h"
-#include "window/QuitSignals.h"
+#include "offscreen/Benchmark.h"
 #include "offscreen/Snapshot.h"
+#include "offscreen/headless/RuntimeDir.h"
+#include "options/Platform.h"
+#include "scene/TileVisibility.h"
+#include "window/QuitSignals.h"
 #include "window/Unit1.h"
 #include "window/WaylandPointer.h"
 #include "window/XDisplay.h"
-#include "options/Platform.h"
-#include "offscreen/headless/RuntimeDir.h"
-#include "scene/TileVisibility.h"
 
 int main(int argc, char** argv)
 {

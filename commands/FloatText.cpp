@@ -2,8 +2,8 @@
 // General-format number text with 15 significant digits; see FloatText.h.
 #include "commands/FloatText.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -19,8 +19,7 @@ std::string FloatText(double value, const std::string& separator)
     // Rounded to 15 significant digits as "d.dddddddddddddde±x"; to_chars
     // ignores the process locale, which the toolkit sets from the user's.
     char buf[40];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                         std::chars_format::scientific, 14);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     (void)ec;  // 40 characters always suffice for a double
     *end = '\0';
     std::string digits;

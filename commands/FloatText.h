@@ -14,4 +14,7 @@
 extern std::string DecimalSeparator;
 
 std::string FloatText(double value, const std::string& separator);
-inline std::string FloatText(double value) { return FloatText(value, DecimalSeparator); }
+inline std::string FloatText(double value)
+{
+    return FloatText(value, DecimalSeparator);
+}

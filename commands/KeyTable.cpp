@@ -38,16 +38,26 @@ void ShowProbeMessage(TCommandHost& host)
 }
 
 // Adapters from the table's one signature to the operations of the lower layers.
-template <void (*F)()>
-void Do(TCommandHost&) { F(); }
-template <int X, int Z>
-void Look(TCommandHost&) { LookAlong(X, Z); }
-template <TWalk W>
-void Start(TCommandHost&) { StartWalking(W); }
-template <TWalk W>
-void Stop() { StopWalking(W); }
-template <TAxis A, int QuarterSteps>
-void Lamp0(TCommandHost&) { MoveLamp0(A, QuarterSteps * 0.25f); }
+template <void (*F)()> void Do(TCommandHost&)
+{
+    F();
+}
+template <int X, int Z> void Look(TCommandHost&)
+{
+    LookAlong(X, Z);
+}
+template <TWalk W> void Start(TCommandHost&)
+{
+    StartWalking(W);
+}
+template <TWalk W> void Stop()
+{
+    StopWalking(W);
+}
+template <TAxis A, int QuarterSteps> void Lamp0(TCommandHost&)
+{
+    MoveLamp0(A, QuarterSteps * 0.25f);
+}
 
 constexpr TKeyStage kClose = TKeyStage::Close, kSun = TKeyStage::Sun, kMain = TKeyStage::Main,
                     kKeypad = TKeyStage::Keypad, kMenu = TKeyStage::Menu;
@@ -114,10 +124,22 @@ void FormKeyUp(uint16_t Key)
             c.Release();
 }
 
-void Buildings1Click() { SceneToggles.ShowBuildings ^= 1; }
-void Grass1Click() { SceneToggles.ShowGrass ^= 1; }
-void RoadOnOff1Click() { SceneToggles.ShowRoad ^= 1; }
-void KioskOnOff1Click() { SceneToggles.ShowKiosk ^= 1; }
+void Buildings1Click()
+{
+    SceneToggles.ShowBuildings ^= 1;
+}
+void Grass1Click()
+{
+    SceneToggles.ShowGrass ^= 1;
+}
+void RoadOnOff1Click()
+{
+    SceneToggles.ShowRoad ^= 1;
+}
+void KioskOnOff1Click()
+{
+    SceneToggles.ShowKiosk ^= 1;
+}
 
 void PolygonSmoothOnOff1Click(TCommandHost& host)
 {
@@ -125,11 +147,10 @@ void PolygonSmoothOnOff1Click(TCommandHost& host)
     host.SetSmoothing(SmoothingOff == 0);
 }
 
-const char* const HelpText =
-    "WASD - move\r\n"
-    "E - lighting on/off\r\n"
-    "H - Show/Hide StatusBar and Monitors (not Recomended)\r\n"
-    "Mouse right button click for show PopUp menu";
+const char* const HelpText = "WASD - move\r\n"
+                             "E - lighting on/off\r\n"
+                             "H - Show/Hide StatusBar and Monitors (not Recomended)\r\n"
+                             "Mouse right button click for show PopUp menu";
 
 void Help1Click(TCommandHost& host)
 {

@@ -19,7 +19,7 @@ public:
     virtual bool MonitorVisible(int index) const = 0;
     virtual void SetMonitorVisible(int index, bool visible) = 0;
     virtual void ShowModalMessage(const std::string& text) = 0;  // returns when closed
-    virtual void SetSmoothing(bool on) = 0;                       // polygon then line smoothing
+    virtual void SetSmoothing(bool on) = 0;                      // polygon then line smoothing
     virtual void RequestRepaint() = 0;
 };
 
@@ -36,11 +36,11 @@ void ResetCommandState();
 enum class TKeyStage : uint8_t { Close, Sun, Main, Keypad, Menu };
 
 struct TKeyCommand {
-    uint16_t Key;                     // virtual-key code
+    uint16_t Key;  // virtual-key code
     TKeyStage Stage;
     void (*Press)(TCommandHost& host);  // key down; null for a menu shortcut
-    void (*Release)();                // key up; null when the release does nothing
-    int MenuItem;                     // index into PopupMenuItems for a shortcut, else -1
+    void (*Release)();                  // key up; null when the release does nothing
+    int MenuItem;                       // index into PopupMenuItems for a shortcut, else -1
 };
 extern const std::span<const TKeyCommand> KeyCommands;
 

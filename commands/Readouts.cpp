@@ -9,9 +9,8 @@
 std::string CameraReadout(const TCamera& c)
 {
     const std::pair<const char*, double> fields[] = {
-        {"EyeX", c.EyeX},       {"EyeY", c.EyeY},       {"EyeZ", c.EyeZ},
-        {"CenterX", c.CenterX}, {"CenterY", c.CenterY}, {"CenterZ", c.CenterZ},
-        {"UpX", c.UpX},         {"UpY", c.UpY},         {"UpZ", c.UpZ}};
+        {"EyeX", c.EyeX},       {"EyeY", c.EyeY}, {"EyeZ", c.EyeZ}, {"CenterX", c.CenterX}, {"CenterY", c.CenterY},
+        {"CenterZ", c.CenterZ}, {"UpX", c.UpX},   {"UpY", c.UpY},   {"UpZ", c.UpZ}};
     std::string text;
     for (const auto& [name, value] : fields) {
         if (!text.empty())

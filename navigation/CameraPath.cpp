@@ -51,8 +51,10 @@ std::vector<TPathView> CameraPath()
     const struct {
         const char* name;
         int dirX, dirZ;
-    } lookKeys[] = {{"key 1 (toward -Z)", 0, -1}, {"key 2 (toward +X)", +1, 0},
-                    {"key 3 (toward +Z)", 0, +1}, {"key 4 (toward -X)", -1, 0}};
+    } lookKeys[] = {{"key 1 (toward -Z)", 0, -1},
+                    {"key 2 (toward +X)", +1, 0},
+                    {"key 3 (toward +Z)", 0, +1},
+                    {"key 4 (toward -X)", -1, 0}};
     for (const auto& k : lookKeys) {
         Start();
         LookAlong(k.dirX, k.dirZ);

@@ -38,8 +38,7 @@ void HorizontalLookLocked(double dx)
     const double left = c.EyeX - kLookRadius;
     // Moving right, landing exactly on an edge counts as leaving the range;
     // moving left it does not.
-    const bool outside = dx < 0 ? (c.CenterX > right || c.CenterX < left)
-                                : (c.CenterX >= right || c.CenterX <= left);
+    const bool outside = dx < 0 ? (c.CenterX > right || c.CenterX < left) : (c.CenterX >= right || c.CenterX <= left);
     if (outside) {
         c.CenterX = dx * LookState.mnojX1 > 0 ? right : left;
         LookState.mnojX1 = static_cast<int8_t>(-LookState.mnojX1);

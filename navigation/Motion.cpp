@@ -23,7 +23,10 @@ constexpr TWalkFields kWalks[] = {
 };
 constexpr TWalk kWalkOrder[] = {TWalk::Forward, TWalk::Back, TWalk::Left, TWalk::Right};
 
-const TWalkFields& FieldsOf(TWalk walk) { return kWalks[static_cast<int>(walk)]; }
+const TWalkFields& FieldsOf(TWalk walk)
+{
+    return kWalks[static_cast<int>(walk)];
+}
 
 }  // namespace
 
@@ -32,8 +35,7 @@ TStepVector StepFor(TWalk walk, const TCamera& c)
     // Back walks away from the look-at point; forward, left and right share
     // the forward vector, and left and right apply it crosswise.
     const double sign = walk == TWalk::Back ? -1.0 : 1.0;
-    return {static_cast<float>(sign * (c.EyeX - c.CenterX) / 10),
-            static_cast<float>(sign * (c.EyeZ - c.CenterZ) / 10)};
+    return {static_cast<float>(sign * (c.EyeX - c.CenterX) / 10), static_cast<float>(sign * (c.EyeZ - c.CenterZ) / 10)};
 }
 
 void StartWalking(TWalk walk)

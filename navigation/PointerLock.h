@@ -47,8 +47,8 @@ enum class TLockPhase : unsigned char {
 
 struct TPointerLockState : THoldFacts {
     TLockPhase Phase;
-    TPoint Centre;     // the centre of the locked surface, device pixels
-    double Carry[2];   // what the deltas counted so far left over of a pixel
+    TPoint Centre;    // the centre of the locked surface, device pixels
+    double Carry[2];  // what the deltas counted so far left over of a pixel
 };
 
 extern TPointerLockState PointerLockState;
@@ -57,11 +57,11 @@ extern TPointerLockState PointerLockState;
 void ResetPointerLock();
 
 // The compositor's events, in their order.
-void NoteLockFocus(bool focused);   // keyboard focus entered or left the form
-void NoteLockInside(bool inside);   // pointer focus entered or left the form's surfaces
-void NoteLocked();                  // the lock took effect
-void NoteUnlocked();                // the compositor took it away (it may give it back)
-void NoteLockNotMade();             // a Take the window layer could not carry out
+void NoteLockFocus(bool focused);  // keyboard focus entered or left the form
+void NoteLockInside(bool inside);  // pointer focus entered or left the form's surfaces
+void NoteLocked();                 // the lock took effect
+void NoteUnlocked();               // the compositor took it away (it may give it back)
+void NoteLockNotMade();            // a Take the window layer could not carry out
 // A relative motion event, accelerated deltas in device pixels: the client
 // position to hand to the look rule when the travel counts (its reference is
 // set so that the rule measures exactly this travel), else nothing.
@@ -75,8 +75,7 @@ enum class TLockRequest : unsigned char { Keep, Take, Release };
 // Called whenever the window's state may have changed (each re-centring
 // period, a menu or box about to open, any of the events above). windowKeeps:
 // the window layer is not letting the pointer go (as for HoldPointer in
-// navigation/Recentre.h, also for a menu or box about to open). centre: the surface's centre, for the look reference and
-// the cursor hint. The first hold begins as soon as the form has the focus;
-// then the lock is wanted while windowKeeps and the window holds the
-// pointer. Returns what the caller is to do with the lock object.
+// navigation/Recentre.h, also for a menu or box about to open). centre: the surface's centre, for the look reference
+// and the cursor hint. The first hold begins as soon as the form has the focus; then the lock is wanted while
+// windowKeeps and the window holds the pointer. Returns what the caller is to do with the lock object.
 TLockRequest HoldLock(bool windowKeeps, TPoint centre);

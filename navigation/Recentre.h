@@ -113,12 +113,12 @@ struct TAxes {
 // A pointer event as the X server sent it.
 struct TPointerEvent {
     TPointerEventKind Kind;
-    uint32_t Seq;      // the last request of ours the server had processed
-    TPoint Root;       // where the pointer stood, device pixels of the screen
-    bool OverForm;     // sent to one of the form's own windows
-    uint16_t Source = 0;     // the device that moved it (a warp names the last one)
-    uint32_t Time = 0;       // the server's time stamp, milliseconds
-    TAxes Valuators = {};    // motion only: where the source's axes stand now
+    uint32_t Seq;          // the last request of ours the server had processed
+    TPoint Root;           // where the pointer stood, device pixels of the screen
+    bool OverForm;         // sent to one of the form's own windows
+    uint16_t Source = 0;   // the device that moved it (a warp names the last one)
+    uint32_t Time = 0;     // the server's time stamp, milliseconds
+    TAxes Valuators = {};  // motion only: where the source's axes stand now
 };
 
 // A device's raw report of a move, as the X server sent it to the root
@@ -145,36 +145,39 @@ enum class TMoveKind : uint8_t {
 
 // What the program knows of one source device.
 struct TSourceDevice {
-    uint16_t Id;      // 0: free slot
-    TMoveKind Kind;   // as its last motion with a raw report showed
-    bool HaveHand;    // Position kind: where its last event put the pointer
+    uint16_t Id;     // 0: free slot
+    TMoveKind Kind;  // as its last motion with a raw report showed
+    bool HaveHand;   // Position kind: where its last event put the pointer
     TPoint Hand;
 };
 
 inline constexpr int kMaxSources = 16;
 
 // Whether sequence number a is at or past b, across the counter's wrap.
-inline bool SeqAtOrAfter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
+inline bool SeqAtOrAfter(uint32_t a, uint32_t b)
+{
+    return static_cast<int32_t>(a - b) >= 0;
+}
 
 // The hold's facts: Started once the window was shown and active and took
 // the pointer; Inside as the last event showed it.
 struct TRecentreState : THoldFacts {
-    uint32_t StartSeq;   // the warp that began it: earlier travel never counts
+    uint32_t StartSeq;  // the warp that began it: earlier travel never counts
     bool HaveRef;
-    TPoint Ref;          // where the pointer stood as of the last event handled
-    bool HaveWarped;     // a warp made since the last event handled
+    TPoint Ref;           // where the pointer stood as of the last event handled
+    bool HaveWarped;      // a warp made since the last event handled
     TPoint ClientOrigin;  // device position of the client area's (0, 0)
     bool HaveRaw;         // a raw report waiting for the events after it,
     TRawMotion LastRaw;
-    bool RawHeld;         // whether the window held the pointer when it came,
-    bool RawHaveFrom;     // where the pointer stood then,
+    bool RawHeld;      // whether the window held the pointer when it came,
+    bool RawHaveFrom;  // where the pointer stood then,
     TPoint RawFrom;
-    bool RawCrossed;      // a crossing of its move seen, and where to,
+    bool RawCrossed;  // a crossing of its move seen, and where to,
     TPoint RawCrossedTo;
-    int RawAge;           // and how many re-centring periods it has waited
-    double Carry[2];      // what the steps counted so far left over of a pixel
+    int RawAge;       // and how many re-centring periods it has waited
+    double Carry[2];  // what the steps counted so far left over of a pixel
     TSourceDevice Sources[kMaxSources];
-    uint16_t NextVictim;  // the slot a new source takes when all are in use
+    uint16_t NextVictim;      // the slot a new source takes when all are in use
     bool LastMoveByPosition;  // the last device motion followed a hand by position
 };
 
@@ -196,7 +199,6 @@ void StartPointerHold(TPoint centre, TPoint clientOrigin, const TWarp& warp);
 // the hold starts again as at the start: the next HoldPointer takes the
 // pointer to the new centre, and travel counts from that warp on.
 void RetakePointer();
-
 
 // The client area moved (a monitor change): the look reference follows.
 void SetClientOrigin(TPoint clientOrigin);

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <thread>
 
-#include "options/Exit.h"
-#include "offscreen/OutputFile.h"
-#include "offscreen/headless/RuntimeDir.h"
-#include "offscreen/headless/HeadlessGL.h"
 #include "commands/ProgramState.h"
 #include "navigation/CameraFlight.h"
+#include "offscreen/OutputFile.h"
+#include "offscreen/headless/HeadlessGL.h"
+#include "offscreen/headless/RuntimeDir.h"
+#include "options/Exit.h"
 #include "scene/Frame.h"
 #include "scene/TileVisibility.h"
 
@@ -81,7 +81,8 @@ int FinishBenchmark(const TBenchmarkReport& report, const TBenchmarkOptions& o)
     PrintOut(FormatReportTable(report));
     int status = report.Complete ? 0 : kExitFailure;
     if (!o.JsonFile.empty())
-        if (const std::string problem = WriteWholeFile(QString::fromStdString(o.JsonFile), QByteArray::fromStdString(FormatReportJson(report)));
+        if (const std::string problem =
+                WriteWholeFile(QString::fromStdString(o.JsonFile), QByteArray::fromStdString(FormatReportJson(report)));
             !problem.empty())
             status = Fail(problem);
     if (!o.PlotFile.empty()) {

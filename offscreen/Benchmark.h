@@ -17,8 +17,8 @@
 
 #include <QString>
 
-#include "options/BenchmarkOptions.h"
 #include "offscreen/headless/FrameTimes.h"
+#include "options/BenchmarkOptions.h"
 
 // The flight on the headless context. Needs no display and no application
 // object; a plot makes its own offscreen one.

@@ -13,13 +13,12 @@
 #include <QLabel>
 #include <QScreen>
 
-
+#include "lighting/LightRig.h"
+#include "navigation/CameraFlight.h"
 #include "offscreen/Benchmark.h"
 #include "options/Exit.h"
 #include "window/GLView.h"
 #include "window/Unit1.h"
-#include "lighting/LightRig.h"
-#include "navigation/CameraFlight.h"
 
 namespace {
 
@@ -130,14 +129,14 @@ private:
     {
         const int done = static_cast<int>(leg_) * options_.FramesPerLeg + frame_;
         const int all = static_cast<int>(legs_.size()) * options_.FramesPerLeg;
-        form_.SB1Panel->setText(QString("Benchmark: leg %1 of %2, %3 -> %4, frame %5 of %6 (%7 %)")
-                                    .arg(leg_ + 1)
-                                    .arg(legs_.size())
-                                    .arg(QString::fromStdString(legs_[leg_].From),
-                                         QString::fromStdString(legs_[leg_].To))
-                                    .arg(frame_ + 1)
-                                    .arg(options_.FramesPerLeg)
-                                    .arg(100 * done / all));
+        form_.SB1Panel->setText(
+            QString("Benchmark: leg %1 of %2, %3 -> %4, frame %5 of %6 (%7 %)")
+                .arg(leg_ + 1)
+                .arg(legs_.size())
+                .arg(QString::fromStdString(legs_[leg_].From), QString::fromStdString(legs_[leg_].To))
+                .arg(frame_ + 1)
+                .arg(options_.FramesPerLeg)
+                .arg(100 * done / all));
     }
 
     TForm1& form_;

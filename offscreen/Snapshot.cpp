@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "options/Exit.h"
-#include "offscreen/OutputFile.h"
-#include "offscreen/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
 #include "commands/ProgramState.h"
 #include "commands/VirtualKeys.h"
 #include "navigation/Look.h"
+#include "offscreen/OutputFile.h"
+#include "offscreen/headless/HeadlessGL.h"
+#include "options/Exit.h"
 #include "scene/Frame.h"
 
 namespace {

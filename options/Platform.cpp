@@ -36,9 +36,9 @@ TPlatformChoice ChoosePlatform(const char* userValue, bool waylandSession, bool 
     if (xDisplay)
         return {"xcb", true, {}};
     std::string missing;
-    for (const auto& [offered, name] : {std::pair{offer.XdgShell, "xdg-shell"},
-                                        std::pair{offer.PointerConstraints, "pointer-constraints"},
-                                        std::pair{offer.RelativePointer, "relative-pointer"}})
+    for (const auto& [offered, name] :
+         {std::pair{offer.XdgShell, "xdg-shell"}, std::pair{offer.PointerConstraints, "pointer-constraints"},
+          std::pair{offer.RelativePointer, "relative-pointer"}})
         if (!offered)
             missing += (missing.empty() ? "" : ", ") + std::string(name);
     return {"wayland", false,

@@ -22,9 +22,9 @@ struct TWaylandOffer {
 };
 
 struct TPlatformChoice {
-    std::string Platform;  // the value QT_QPA_PLATFORM is to have
-    bool MouseLook;        // false: no way to follow the hand on this platform
-    std::string Note;      // for standard error, once; empty: nothing to say
+    std::string Platform;                // the value QT_QPA_PLATFORM is to have
+    bool MouseLook;                      // false: no way to follow the hand on this platform
+    std::string Note;                    // for standard error, once; empty: nothing to say
     bool UserChoseX11OnWayland = false;  // QT_QPA_PLATFORM=xcb in a Wayland session
 };
 

@@ -57,9 +57,8 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
     if (text.size() < suffix.size())
         return false;
     const std::string_view tail = text.substr(text.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 }  // namespace
@@ -108,8 +107,8 @@ std::string ParseSnapshotSize(std::string_view text, int& width, int& height)
         "invalid size " + Quoted(text) + ": expected WIDTHxHEIGHT in pixels, both above 0, as 1920x1080";
     const size_t x = text.find('x');
     int w = 0, h = 0;
-    if (x == std::string_view::npos || !WholeNumber(text.substr(0, x), w) ||
-        !WholeNumber(text.substr(x + 1), h) || w <= 0 || h <= 0)
+    if (x == std::string_view::npos || !WholeNumber(text.substr(0, x), w) || !WholeNumber(text.substr(x + 1), h) ||
+        w <= 0 || h <= 0)
         return refusal;
     width = w;
     height = h;
@@ -118,8 +117,8 @@ std::string ParseSnapshotSize(std::string_view text, int& width, int& height)
 
 std::string ParseSnapshotView(std::string_view text, uint16_t& key)
 {
-    constexpr std::pair<std::string_view, uint16_t> kViews[] = {
-        {"1", vkKey1}, {"2", vkKey2}, {"3", vkKey3}, {"4", vkKey4}, {"R", vkR}, {"r", vkR}};
+    constexpr std::pair<std::string_view, uint16_t> kViews[] = {{"1", vkKey1}, {"2", vkKey2}, {"3", vkKey3},
+                                                                {"4", vkKey4}, {"R", vkR},    {"r", vkR}};
     for (const auto& [name, vk] : kViews)
         if (text == name) {
             key = vk;
@@ -154,8 +153,8 @@ std::string ParseSnapshotHidden(std::string_view text, std::vector<int>& menuIte
     while (true) {
         const size_t comma = std::min(text.find(',', start), text.size());
         const std::string_view name = text.substr(start, comma - start);
-        const auto group = std::find_if(std::begin(kGroups), std::end(kGroups),
-                                        [&](const GroupItem& g) { return name == g.group; });
+        const auto group =
+            std::find_if(std::begin(kGroups), std::end(kGroups), [&](const GroupItem& g) { return name == g.group; });
         if (group == std::end(kGroups))
             return "invalid group " + Quoted(name) + " in " + Quoted(text) +
                    ": expected a comma-separated list of buildings, grass, road, kiosk";

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 
-
 // An axis-aligned box in model coordinates.
 struct TBox {
     float Lo[3], Hi[3];

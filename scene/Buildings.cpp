@@ -19,22 +19,14 @@
 
 // Y 0.5 puts every building on the sidewalk level.
 const TBuildingPlacement BuildingPlacements[kBuildingCount] = {
-    {20, 0.5f, -48, 0, -90, 0, 0.5f, 0.5f, 0},
-    {20, 0.5f, 0, 0, -90, 0, 0, 0.5f, 0},
-    {60, 0.5f, 0, 0, -90, 0, 0.75f, 0.5f, 0.25f},
-    {20, 0.5f, 48, 0, -90, 0, 0.5f, 0.5f, 0.5f},
-    {80, 0.5f, -48, 0, 180, 0, 0.5f, 0.75f, 0.25f},
-    {125, 0.5f, -48, 0, 180, 0, 0.25f, 0, 0.75f},
-    {-27, 0.5f, -48, 0, 180, 0, 0.5f, 0, 0.5f},
-    {-72, 0.5f, -48, 0, 180, 0, 0, 0.5f, 1},
-    {-27, 0.5f, 15, 0, 90, 0, 0, 0.5f, 0.5f},
-    {-27, 0.5f, 65, 0, 90, 0, 0, 0.25f, 0.75f},
-    {-60, 0.5f, 90, 0, 90, 0, 0.65f, 0.2f, 0.6f},
-    {-60, 0.5f, 0, 0, 180, 0, 0.5f, 0.75f, 0.25f},
-    {-75, 0.5f, -95, 0, 0, 0, 0.65f, 0.65f, 0.25f},
-    {-25, 0.5f, -95, 0, 0, 0, 0.25f, 0.75f, 0},
-    {25, 0.5f, -95, 0, 0, 0, 0.75f, 0.25f, 0},
-    {-25, 0.5f, -125, 0, 90, 0, 0.35f, 0.35f, 0.35f},
+    {20, 0.5f, -48, 0, -90, 0, 0.5f, 0.5f, 0},        {20, 0.5f, 0, 0, -90, 0, 0, 0.5f, 0},
+    {60, 0.5f, 0, 0, -90, 0, 0.75f, 0.5f, 0.25f},     {20, 0.5f, 48, 0, -90, 0, 0.5f, 0.5f, 0.5f},
+    {80, 0.5f, -48, 0, 180, 0, 0.5f, 0.75f, 0.25f},   {125, 0.5f, -48, 0, 180, 0, 0.25f, 0, 0.75f},
+    {-27, 0.5f, -48, 0, 180, 0, 0.5f, 0, 0.5f},       {-72, 0.5f, -48, 0, 180, 0, 0, 0.5f, 1},
+    {-27, 0.5f, 15, 0, 90, 0, 0, 0.5f, 0.5f},         {-27, 0.5f, 65, 0, 90, 0, 0, 0.25f, 0.75f},
+    {-60, 0.5f, 90, 0, 90, 0, 0.65f, 0.2f, 0.6f},     {-60, 0.5f, 0, 0, 180, 0, 0.5f, 0.75f, 0.25f},
+    {-75, 0.5f, -95, 0, 0, 0, 0.65f, 0.65f, 0.25f},   {-25, 0.5f, -95, 0, 0, 0, 0.25f, 0.75f, 0},
+    {25, 0.5f, -95, 0, 0, 0, 0.75f, 0.25f, 0},        {-25, 0.5f, -125, 0, 90, 0, 0.35f, 0.35f, 0.35f},
     {15, 0.5f, -165, 0, -90, 0, 0.25f, 0.25f, 0.75f},
 };
 
@@ -50,12 +42,10 @@ constexpr TWall kPillar[] = {
 
 // Once around the ground floor's outline, every wall facing outwards.
 constexpr TWall kGroundFloor[] = {
-    {2.5f, 0, -4, 4, 4, fcFront, 2},   {9.5f, 0, -5, 1, 4, fcRight, 2},
-    {10.5f, 0, -6, 8, 4, fcFront, 2},  {25.5f, 0, -5, 1, 4, fcLeft, 2},
-    {26.5f, 0, -4, 6, 4, fcFront, 2},  {37.5f, 0, -9, 3, 4, fcRight, 2},
-    {26.5f, 0, -10, 6, 4, fcBack, 2},  {25.5f, 0, -13, 2, 4, fcRight, 2},
-    {10.5f, 0, -14, 8, 4, fcBack, 2},  {9.5f, 0, -13, 2, 4, fcLeft, 2},
-    {2.5f, 0, -10, 4, 4, fcBack, 2},   {1.5f, 0, -9, 3, 4, fcLeft, 2},
+    {2.5f, 0, -4, 4, 4, fcFront, 2},  {9.5f, 0, -5, 1, 4, fcRight, 2},   {10.5f, 0, -6, 8, 4, fcFront, 2},
+    {25.5f, 0, -5, 1, 4, fcLeft, 2},  {26.5f, 0, -4, 6, 4, fcFront, 2},  {37.5f, 0, -9, 3, 4, fcRight, 2},
+    {26.5f, 0, -10, 6, 4, fcBack, 2}, {25.5f, 0, -13, 2, 4, fcRight, 2}, {10.5f, 0, -14, 8, 4, fcBack, 2},
+    {9.5f, 0, -13, 2, 4, fcLeft, 2},  {2.5f, 0, -10, 4, 4, fcBack, 2},   {1.5f, 0, -9, 3, 4, fcLeft, 2},
 };
 
 // Three overlapping panels covering the upper block's plan, recess included.
@@ -72,10 +62,9 @@ constexpr TWall kRoof[] = {
 
 // The upper block's walls, 24 tiles high, with the recess in the front.
 constexpr TWall kUpperWalls[] = {
-    {0, 0, 0, 7, 24, fcFront, 2},     {13, 0, -5, 3, 24, fcRight, 2},
-    {14, 0, -6, 6, 24, fcFront, 2},   {25, 0, -5, 3, 24, fcLeft, 2},
-    {26, 0, 0, 8, 24, fcFront, 2},    {41, 0, -15, 8, 24, fcRight, 2},
-    {0, 0, -16, 21, 24, fcBack, 2},   {-1, 0, -15, 8, 24, fcLeft, 2},
+    {0, 0, 0, 7, 24, fcFront, 2},   {13, 0, -5, 3, 24, fcRight, 2}, {14, 0, -6, 6, 24, fcFront, 2},
+    {25, 0, -5, 3, 24, fcLeft, 2},  {26, 0, 0, 8, 24, fcFront, 2},  {41, 0, -15, 8, 24, fcRight, 2},
+    {0, 0, -16, 21, 24, fcBack, 2}, {-1, 0, -15, 8, 24, fcLeft, 2},
 };
 
 // The solids, in model coordinates.
@@ -90,18 +79,21 @@ constexpr TBox kGroundFloorBoxes[] = {
     {{25.5f, 0, -10}, {37.5f, 8, -4}},
 };
 // A pillar's box from its origin (x, z): x - 0.5 to x + 1.5, z - 2 to z.
-constexpr TBox PillarBox(float x, float z) { return {{x - 0.5f, 0, z - 2}, {x + 1.5f, 8, z}}; }
+constexpr TBox PillarBox(float x, float z)
+{
+    return {{x - 0.5f, 0, z - 2}, {x + 1.5f, 8, z}};
+}
 constexpr TBox kPillarBoxes[6][1] = {
-    {PillarBox(0, 0)}, {PillarBox(10, 0)}, {PillarBox(28, 0)},
+    {PillarBox(0, 0)},  {PillarBox(10, 0)},   {PillarBox(28, 0)},
     {PillarBox(38, 0)}, {PillarBox(38, -12)}, {PillarBox(0, -12)},
 };
 
 // Drawing order: four front pillars, two back pillars, ground floor,
 // underside, upper walls, roof.
 constexpr TPart kModel[] = {
-    {0, 0, 0, kPillar, kPillarBoxes[0]},      {10, 0, 0, kPillar, kPillarBoxes[1]},
-    {28, 0, 0, kPillar, kPillarBoxes[2]},     {38, 0, 0, kPillar, kPillarBoxes[3]},
-    {38, 0, -12, kPillar, kPillarBoxes[4]},   {0, 0, -12, kPillar, kPillarBoxes[5]},
+    {0, 0, 0, kPillar, kPillarBoxes[0]},        {10, 0, 0, kPillar, kPillarBoxes[1]},
+    {28, 0, 0, kPillar, kPillarBoxes[2]},       {38, 0, 0, kPillar, kPillarBoxes[3]},
+    {38, 0, -12, kPillar, kPillarBoxes[4]},     {0, 0, -12, kPillar, kPillarBoxes[5]},
     {0, 0, 0, kGroundFloor, kGroundFloorBoxes}, {-1, 8, -14, kUnderside, kUpperBlockBoxes},
     {0, 8, 1, kUpperWalls, kUpperBlockBoxes},   {-1, 56, -14, kRoof, kUpperBlockBoxes},
 };
@@ -132,17 +124,17 @@ const TModelFaces kModelFaces;
 void DrawWall(const TWall& w)
 {
     PushM();
-        TranslateM(w.X, w.Y, w.Z);
-        DrawTiledFace(w.Rows, w.PerRow, w.Face, w.Size);
+    TranslateM(w.X, w.Y, w.Z);
+    DrawTiledFace(w.Rows, w.PerRow, w.Face, w.Size);
     PopM();
 }
 
 void DrawPart(const TPart& part)
 {
     PushM();
-        TranslateM(part.X, part.Y, part.Z);
-        for (const TWall& w : part.Walls)
-            DrawWall(w);
+    TranslateM(part.X, part.Y, part.Z);
+    for (const TWall& w : part.Walls)
+        DrawWall(w);
     PopM();
 }
 
@@ -182,10 +174,10 @@ void DrawBuilding(const TBuildingPlacement& b)
 {
     const TGroupPlan plan([&b](const TMatrix& base) { AddOccludersOf(b, base); });
     PushM();
-        PlaceBuilding(b);
-        glColor3f(b.R, b.G, b.B);
-        for (const TPart& part : kModel)
-            DrawPart(part);
+    PlaceBuilding(b);
+    glColor3f(b.R, b.G, b.B);
+    for (const TPart& part : kModel)
+        DrawPart(part);
     PopM();
 }
 

@@ -121,8 +121,7 @@ struct TSides {
 // Calls f(cx, cy, mask) for every cell holding samples inside the sides,
 // with those samples, one row of cells at a time (a cell that every row's
 // run crosses whole needs no bits of its own); stops when f returns false.
-template <class F>
-bool WalkCells(const TSides& sides, int width, int height, int cell, F f)
+template <class F> bool WalkCells(const TSides& sides, int width, int height, int cell, F f)
 {
     int py0, py1;
     SampleRange(sides.Ylo, sides.Yhi, height, py0, py1);
@@ -362,7 +361,8 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
             int lo, hi;
             SampleRange(left, right, Width_, lo, hi);
             for (int cx = lo / kCell; lo <= hi && cx <= hi / kCell; ++cx) {
-                const int a = std::max(lo, cx * kCell) - cx * kCell, b = std::min(hi, cx * kCell + kCell - 1) - cx * kCell;
+                const int a = std::max(lo, cx * kCell) - cx * kCell,
+                          b = std::min(hi, cx * kCell + kCell - 1) - cx * kCell;
                 uint64_t need = 0;
                 for (int r = ya - cy * kCell; r <= yb - cy * kCell; ++r)
                     need |= RowBits(r, a, b);

@@ -7,13 +7,26 @@
 bool FaceAxesOf(int32_t face, TFaceAxes& out)
 {
     switch (face) {
-    case fcBottom: out = {1, 2, 0, -1.0f, false}; return true;
-    case fcTop:    out = {1, 2, 0, 1.0f, false};  return true;
-    case fcFront:  out = {2, 0, 1, 1.0f, true};   return true;
-    case fcBack:   out = {2, 0, 1, -1.0f, true};  return true;
-    case fcLeft:   out = {0, 2, 1, -1.0f, true};  return true;
-    case fcRight:  out = {0, 2, 1, 1.0f, true};   return true;
-    default:       return false;
+    case fcBottom:
+        out = {1, 2, 0, -1.0f, false};
+        return true;
+    case fcTop:
+        out = {1, 2, 0, 1.0f, false};
+        return true;
+    case fcFront:
+        out = {2, 0, 1, 1.0f, true};
+        return true;
+    case fcBack:
+        out = {2, 0, 1, -1.0f, true};
+        return true;
+    case fcLeft:
+        out = {0, 2, 1, -1.0f, true};
+        return true;
+    case fcRight:
+        out = {0, 2, 1, 1.0f, true};
+        return true;
+    default:
+        return false;
     }
 }
 

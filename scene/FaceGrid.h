@@ -51,4 +51,3 @@ inline double GridRowBase(const TFaceGrid& g, const TFaceAxes& ax)
 // a multiple of 1/256 and the grid spans less than 2^14, so every sum of
 // steps the tiling primitive makes is exact in single precision.
 bool ExactGrid(const TFaceGrid& g);
-

@@ -17,13 +17,12 @@
 
 GLUquadric* Quadric = nullptr;
 
-
 void SetCreationGLState()
 {
     glClearColor(0, 0, 0, 1);
     glColor3f(1, 1, 1);
-    for (GLenum cap : {GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3,
-                       GL_LIGHT4, GL_LIGHT5, GL_COLOR_MATERIAL})
+    for (GLenum cap : {GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3, GL_LIGHT4, GL_LIGHT5,
+                       GL_COLOR_MATERIAL})
         glEnable(cap);
     if (!Quadric)
         Quadric = gluNewQuadric();
@@ -75,10 +74,8 @@ bool SetupFrameMatrices(int width, int height, const TCamera& cam)
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(kFieldOfView, static_cast<double>(width) / static_cast<double>(height),
-                   kNearPlane, kFarPlane);
-    gluLookAt(cam.EyeX, cam.EyeY, cam.EyeZ, cam.CenterX, cam.CenterY, cam.CenterZ,
-              cam.UpX, cam.UpY, cam.UpZ);
+    gluPerspective(kFieldOfView, static_cast<double>(width) / static_cast<double>(height), kNearPlane, kFarPlane);
+    gluLookAt(cam.EyeX, cam.EyeY, cam.EyeZ, cam.CenterX, cam.CenterY, cam.CenterZ, cam.UpX, cam.UpY, cam.UpZ);
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -250,7 +250,7 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
                TileAltitude(clip, g, ax, i0, j1 - 1, w, h) >= kLeastOccluderTile &&
                TileAltitude(clip, g, ax, i1 - 1, j1 - 1, w, h) >= kLeastOccluderTile;
     };
-    auto add = [&](int i0, int i1, int j0, int j1, const bool (&erode)[4]) {
+    auto add = [&](int i0, int i1, int j0, int j1, const bool(&erode)[4]) {
         TWinPoint win[4];
         const int ci[4] = {i0, i1, i1, i0}, cj[4] = {j0, j0, j1, j1};
         for (int k = 0; k < 4; ++k)
@@ -305,8 +305,8 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
                 // band along its sides (its new corners on the sides are
                 // worked out anew): alone and eroded on all sides, it may
                 // occlude.
-                const bool inRange = pt(i, j).InRange && pt(i + 1, j).InRange && pt(i + 1, j + 1).InRange &&
-                                     pt(i, j + 1).InRange;
+                const bool inRange =
+                    pt(i, j).InRange && pt(i + 1, j).InRange && pt(i + 1, j + 1).InRange && pt(i, j + 1).InRange;
                 if (inRange && bigEnough(i, j))
                     add(i, i + 1, j, j + 1, {true, true, true, true});
                 continue;

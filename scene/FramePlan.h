@@ -166,8 +166,7 @@ TFramePlan& FramePlan();
 // faces are the only occluders. Inside a frame it does nothing.
 class TGroupPlan {
 public:
-    template <class AddOccluders>
-    explicit TGroupPlan(AddOccluders add)
+    template <class AddOccluders> explicit TGroupPlan(AddOccluders add)
     {
         TFramePlan& plan = FramePlan();
         if (plan.Live())

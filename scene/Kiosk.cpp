@@ -23,7 +23,7 @@ namespace {
 
 struct TKioskFace {
     int32_t Rows, PerRow, Face;
-    int OffsetCount;     // translations applied before the face, in order
+    int OffsetCount;  // translations applied before the face, in order
     float Offset[2][3];
 };
 
@@ -67,9 +67,9 @@ TFaceGrid GridOf(const TKioskFace& f)
 void DrawKioskFace(const TKioskFace& f)
 {
     PushM();
-        for (int i = 0; i < f.OffsetCount; ++i)
-            TranslateM(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
-        DrawTiledFace(f.Rows, f.PerRow, f.Face, 1);
+    for (int i = 0; i < f.OffsetCount; ++i)
+        TranslateM(f.Offset[i][0], f.Offset[i][1], f.Offset[i][2]);
+    DrawTiledFace(f.Rows, f.PerRow, f.Face, 1);
     PopM();
 }
 
@@ -93,18 +93,18 @@ void DrawKiosk()
 {
     const TGroupPlan plan(AddKioskOccluders);
     PushM();
-        glColor3f(0.3f, 0.3f, 0.6f);
-        TranslateM(kBoxFrame[0], kBoxFrame[1], kBoxFrame[2]);
-        PushM();
-            DrawTiledFace(kBoxFaces[0].Rows, kBoxFaces[0].PerRow, kBoxFaces[0].Face, 1);
-            for (size_t i = 1; i < std::size(kBoxFaces); ++i)
-                DrawKioskFace(kBoxFaces[i]);
-            PushM();
-                TranslateM(kRoofFrame[0], kRoofFrame[1], kRoofFrame[2]);
-                RotateM(kRoofTilt, 0, 0, 1);
-                for (const TKioskFace& f : kRoofFaces)
-                    DrawKioskFace(f);
-            PopM();
-        PopM();
+    glColor3f(0.3f, 0.3f, 0.6f);
+    TranslateM(kBoxFrame[0], kBoxFrame[1], kBoxFrame[2]);
+    PushM();
+    DrawTiledFace(kBoxFaces[0].Rows, kBoxFaces[0].PerRow, kBoxFaces[0].Face, 1);
+    for (size_t i = 1; i < std::size(kBoxFaces); ++i)
+        DrawKioskFace(kBoxFaces[i]);
+    PushM();
+    TranslateM(kRoofFrame[0], kRoofFrame[1], kRoofFrame[2]);
+    RotateM(kRoofTilt, 0, 0, 1);
+    for (const TKioskFace& f : kRoofFaces)
+        DrawKioskFace(f);
+    PopM();
+    PopM();
     PopM();
 }

@@ -27,9 +27,9 @@ void DrawLawns()
 {
     for (const TLawn& l : kLawns) {
         PushM();
-            TranslateM(l.X, l.Y, l.Z);
-            glColor3f(0.1f, 0.3f, 0.1f);
-            DrawTiledFace(l.Rows, l.PerRow, fcTop, 4);
+        TranslateM(l.X, l.Y, l.Z);
+        glColor3f(0.1f, 0.3f, 0.1f);
+        DrawTiledFace(l.Rows, l.PerRow, fcTop, 4);
         PopM();
     }
 }

@@ -100,8 +100,8 @@ public:
         // the corner lies on that side of the tile's centre.
         const double rowLen2 = rowStep.X * rowStep.X + rowStep.Y * rowStep.Y + rowStep.Z * rowStep.Z;
         const double tileLen2 = tileStep.X * tileStep.X + tileStep.Y * tileStep.Y + tileStep.Z * tileStep.Z;
-        const double along = tileLen2 > 0 ? (rowStep.X * tileStep.X + rowStep.Y * tileStep.Y +
-                                             rowStep.Z * tileStep.Z) / tileLen2 : 0;
+        const double along =
+            tileLen2 > 0 ? (rowStep.X * tileStep.X + rowStep.Y * tileStep.Y + rowStep.Z * tileStep.Z) / tileLen2 : 0;
         const double across[3] = {rowStep.X - along * tileStep.X, rowStep.Y - along * tileStep.Y,
                                   rowStep.Z - along * tileStep.Z};
         for (int k = 0; k < 4; ++k) {
@@ -120,8 +120,8 @@ public:
         for (int k = 0; k < 4; ++k) {
             const float* d = Tile_->Corner[k];
             const float v[3] = {o.X + d[0], o.Y + d[1], o.Z + d[2]};
-            const size_t slot = static_cast<size_t>(r + Dr_[k]) * static_cast<size_t>(PerRow_ + 1) +
-                                static_cast<size_t>(c + Dc_[k]);
+            const size_t slot =
+                static_cast<size_t>(r + Dr_[k]) * static_cast<size_t>(PerRow_ + 1) + static_cast<size_t>(c + Dc_[k]);
             int32_t unshared = -1;
             int32_t& shared = slot < Slot_.size() ? Slot_[slot] : unshared;
             if (shared >= 0 && std::memcmp(&Verts_[static_cast<size_t>(shared) * 3], v, sizeof v) == 0) {
@@ -136,7 +136,7 @@ public:
         }
         static constexpr int kQuad[4] = {0, 1, 2, 3};
         static constexpr int kFirst[6] = {0, 1, 2, 0, 2, 3}, kSecond[6] = {0, 1, 3, 1, 2, 3};
-        const std::span<const int> order = split == TSplit::Quad ? std::span<const int>(kQuad)
+        const std::span<const int> order = split == TSplit::Quad            ? std::span<const int>(kQuad)
                                            : split == TSplit::FirstDiagonal ? std::span<const int>(kFirst)
                                                                             : std::span<const int>(kSecond);
         for (int k : order)
@@ -303,9 +303,10 @@ public:
             Batch().Flush();  // a draw of its own: see the class comment
         Drawn_ = true;
         Run_ = run;
-        Batch().Add(o, row, col, !Spelt_ ? TSplit::Quad
-                                 : run == TClipClass::Inside ? TSplit::FirstDiagonal
-                                                             : TSplit::SecondDiagonal);
+        Batch().Add(o, row, col,
+                    !Spelt_                     ? TSplit::Quad
+                    : run == TClipClass::Inside ? TSplit::FirstDiagonal
+                                                : TSplit::SecondDiagonal);
         if (probe && probe->Alone) {
             Batch().Flush();
             probe->Done(index);
@@ -386,8 +387,8 @@ private:
     // each off by at most half a unit in the last place of the sum.
     TClipClass Classify(TPoint3 lo, TPoint3 hi, int64_t steps) const
     {
-        const double largest = std::max({std::fabs(lo.X), std::fabs(lo.Y), std::fabs(lo.Z), std::fabs(hi.X),
-                                         std::fabs(hi.Y), std::fabs(hi.Z)});
+        const double largest = std::max(
+            {std::fabs(lo.X), std::fabs(lo.Y), std::fabs(lo.Z), std::fabs(hi.X), std::fabs(hi.Y), std::fabs(hi.Z)});
         const double m = (1e-4 + 1e-7 * static_cast<double>(steps)) * (1 + largest);
         return Volume_.Box({lo.X - m, lo.Y - m, lo.Z - m}, {hi.X + m, hi.Y + m, hi.Z + m});
     }

@@ -28,7 +28,10 @@ constexpr TRgb kEdgeLine{0.4f, 0.4f, 0};
 constexpr TRgb kKerb{0.2f, 0.2f, 0.2f};
 constexpr TRgb kSidewalk{0.3f, 0.3f, 0.2f};
 
-void SetColour(const TRgb& c) { glColor3f(c.R, c.G, c.B); }
+void SetColour(const TRgb& c)
+{
+    glColor3f(c.R, c.G, c.B);
+}
 
 // One DrawTiledFace call at an offset from its group's origin.
 struct TElement {
@@ -47,17 +50,17 @@ void DrawElement(const TElement& e)
 {
     SetColour(*e.Colour);
     PushM();
-        TranslateM(e.X, e.Y, e.Z);
-        DrawTiledFace(e.Rows, e.PerRow, e.Face, e.Size);
+    TranslateM(e.X, e.Y, e.Z);
+    DrawTiledFace(e.Rows, e.PerRow, e.Face, e.Size);
     PopM();
 }
 
 void DrawGroup(const TGroup& g)
 {
     PushM();
-        TranslateM(g.X, g.Y, g.Z);
-        for (const TElement& e : g.Elements)
-            DrawElement(e);
+    TranslateM(g.X, g.Y, g.Z);
+    for (const TElement& e : g.Elements)
+        DrawElement(e);
     PopM();
 }
 
@@ -76,8 +79,8 @@ void DrawRoadSurfaces()
     for (const TRoadSurface& r : kRoadSurfaces) {
         SetColour(kRoadSurface);
         PushM();
-            TranslateM(r.X, 0, r.Z);
-            DrawFloorGrid(kRoadTile, static_cast<float>(r.Rows), static_cast<float>(r.PerRow));
+        TranslateM(r.X, 0, r.Z);
+        DrawFloorGrid(kRoadTile, static_cast<float>(r.Rows), static_cast<float>(r.PerRow));
         PopM();
     }
 }
@@ -99,11 +102,11 @@ void DrawDashLine(const TDashLine& d)
 {
     SetColour(kCentreDash);
     PushM();
-        TranslateM(d.X, d.Y, d.Z);
-        for (int32_t i = 0; i < d.Count; ++i) {
-            DrawTiledFace(d.Rows, d.PerRow, fcTop, 0.5f);
-            TranslateM(d.StepX, 0, d.StepZ);
-        }
+    TranslateM(d.X, d.Y, d.Z);
+    for (int32_t i = 0; i < d.Count; ++i) {
+        DrawTiledFace(d.Rows, d.PerRow, fcTop, 0.5f);
+        TranslateM(d.StepX, 0, d.StepZ);
+    }
     PopM();
 }
 
@@ -161,20 +164,20 @@ constexpr float kSidewalkAlongZStart = -60.75f;
 void DrawSidewalkAlongZ(float x)
 {
     PushM();
-        TranslateM(x, 0, kSidewalkAlongZStart);
-        DrawElement(kKerbAlongZ[0]);
-        PushM();
-            TranslateM(0, 0.5f, 0.75f);
-            for (int row = 0; row < 90; ++row) {
-                for (int slab = 0; slab < 5; ++slab) {
-                    SetColour(kSidewalk);
-                    DrawTiledFace(1, 1, fcTop, 2);
-                    TranslateM(2, 0, 0);
-                }
-                TranslateM(-10, 0, 2);
-            }
-        PopM();
-        DrawElement(kKerbAlongZ[1]);
+    TranslateM(x, 0, kSidewalkAlongZStart);
+    DrawElement(kKerbAlongZ[0]);
+    PushM();
+    TranslateM(0, 0.5f, 0.75f);
+    for (int row = 0; row < 90; ++row) {
+        for (int slab = 0; slab < 5; ++slab) {
+            SetColour(kSidewalk);
+            DrawTiledFace(1, 1, fcTop, 2);
+            TranslateM(2, 0, 0);
+        }
+        TranslateM(-10, 0, 2);
+    }
+    PopM();
+    DrawElement(kKerbAlongZ[1]);
     PopM();
 }
 
@@ -210,13 +213,13 @@ void AddRoadOccluders(const TMatrix& base)
 void DrawRoads()
 {
     PushM();
-        DrawRoadSurfaces();
-        PushM();
-            for (const TDashLine& d : kDashLines)
-                DrawDashLine(d);
-            for (const TGroup& g : kEdgeLineGroups)
-                DrawGroup(g);
-        PopM();
+    DrawRoadSurfaces();
+    PushM();
+    for (const TDashLine& d : kDashLines)
+        DrawDashLine(d);
+    for (const TGroup& g : kEdgeLineGroups)
+        DrawGroup(g);
+    PopM();
     PopM();
     for (const TGroup& g : kSidewalksAlongX)
         DrawGroup(g);

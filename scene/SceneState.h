@@ -32,7 +32,7 @@ inline constexpr TModelOffset kStartModelOffset = {0, 0, -7, 0, 0, 0};
 
 extern TSceneToggles SceneToggles;  // flipped by the popup menu
 extern TFpsCounter FpsCounter;
-extern TModelOffset ModelOffset;    // set once at window creation
+extern TModelOffset ModelOffset;  // set once at window creation
 
 // The frames-per-second monitor, fed the millisecond tick count after each
 // frame's swap.

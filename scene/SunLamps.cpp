@@ -44,11 +44,26 @@ void Learn(TLastNormal& out, void (*draw)())
     out.Known = true;
 }
 
-void SunSphere() { gluSphere(Quadric, 10.0, 30, 30); }
-void BulbSphere() { gluSphere(Quadric, 0.2, 10, 10); }
-void CapCylinder() { gluCylinder(Quadric, 0.1, 0.1, 0.3, 10, 10); }
-void ArmCylinder() { gluCylinder(Quadric, 0.01, 0.01, 1.0, 10, 10); }
-void BaseCube() { glutSolidCube(0.5); }
+void SunSphere()
+{
+    gluSphere(Quadric, 10.0, 30, 30);
+}
+void BulbSphere()
+{
+    gluSphere(Quadric, 0.2, 10, 10);
+}
+void CapCylinder()
+{
+    gluCylinder(Quadric, 0.1, 0.1, 0.3, 10, 10);
+}
+void ArmCylinder()
+{
+    gluCylinder(Quadric, 0.01, 0.01, 1.0, 10, 10);
+}
+void BaseCube()
+{
+    glutSolidCube(0.5);
+}
 
 // Draws the object unless the frame's rule finds it cannot show; then only
 // the normal it would have left is set. The box bounds it in the current
@@ -57,8 +72,8 @@ void DrawUnlessUnseen(void (*draw)(), const TLastNormal& last, double lox, doubl
                       double hiy, double hiz)
 {
     // A hair wider than the object: GLU computes its vertices in single precision.
-    const double pad = 1e-4 * std::max({std::fabs(lox), std::fabs(hix), std::fabs(loy), std::fabs(hiy),
-                                        std::fabs(loz), std::fabs(hiz)});
+    const double pad = 1e-4 * std::max({std::fabs(lox), std::fabs(hix), std::fabs(loy), std::fabs(hiy), std::fabs(loz),
+                                        std::fabs(hiz)});
     const double lo[3] = {lox - pad, loy - pad, loz - pad}, hi[3] = {hix + pad, hiy + pad, hiz + pad};
     TTileProbe* probe = TileProbe;
     const int64_t index = probe ? probe->Next++ : 0;
@@ -128,11 +143,11 @@ void DrawSun()
 {
     const float* p = LightRig.LightPos[kSunLight];
     PushM();
-        glDisable(GL_LIGHTING);
-        TranslateMd(p[0], p[1], p[2]);
-        glColor3f(0.5f, 0.5f, 0.5f);
-        DrawUnlessUnseen(SunSphere, SunNormal, -10, -10, -10, 10, 10, 10);
-        glEnable(GL_LIGHTING);
+    glDisable(GL_LIGHTING);
+    TranslateMd(p[0], p[1], p[2]);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    DrawUnlessUnseen(SunSphere, SunNormal, -10, -10, -10, 10, 10, 10);
+    glEnable(GL_LIGHTING);
     PopM();
 }
 

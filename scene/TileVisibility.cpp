@@ -65,8 +65,8 @@ TClipClass TClipVolume::Quad(const TPoint3 (&corner)[4]) const
         for (const TPoint3& c : corner) {
             const double terms[4] = {pl.A[0] * c.X, pl.A[1] * c.Y, pl.A[2] * c.Z, pl.B};
             const double value = terms[0] + terms[1] + terms[2] + terms[3];
-            const double margin = kRelativeMargin * (std::fabs(terms[0]) + std::fabs(terms[1]) +
-                                                     std::fabs(terms[2]) + std::fabs(terms[3]));
+            const double margin = kRelativeMargin * (std::fabs(terms[0]) + std::fabs(terms[1]) + std::fabs(terms[2]) +
+                                                     std::fabs(terms[3]));
             if (value < -margin)
                 ++clearlyOutside;
             else if (!(value > margin))
@@ -87,8 +87,8 @@ bool TClipVolume::ClearlyInside(const TPoint3 (&corner)[4], double relativeMargi
         double least = INFINITY, size = 0;
         for (const TPoint3& c : corner) {
             const double value = pl.B + pl.A[0] * c.X + pl.A[1] * c.Y + pl.A[2] * c.Z;
-            const double terms = std::fabs(pl.B) + std::fabs(pl.A[0] * c.X) + std::fabs(pl.A[1] * c.Y) +
-                                 std::fabs(pl.A[2] * c.Z);
+            const double terms =
+                std::fabs(pl.B) + std::fabs(pl.A[0] * c.X) + std::fabs(pl.A[1] * c.Y) + std::fabs(pl.A[2] * c.Z);
             least = std::min(least, value);
             size = std::max(size, terms);
         }

@@ -55,10 +55,10 @@ private:
 // between frames. The one switch covers both kinds of leaving out: tiles
 // outside the view, and tiles that cannot reach a pixel (FramePlan.h).
 struct TTileSkipping {
-    bool On;              // off: every tile drawn as written (--literal, tests, the frame benchmark)
-    int64_t SkippedTiles; // tiles outside the view left out since the last reset
-    int64_t HiddenTiles;    // tiles in the view that cannot reach a pixel, left out since the last reset
-    int64_t OccludedTiles;  // of those, the tiles covered by something nearer (FramePlan.h)
+    bool On;                     // off: every tile drawn as written (--literal, tests, the frame benchmark)
+    int64_t SkippedTiles;        // tiles outside the view left out since the last reset
+    int64_t HiddenTiles;         // tiles in the view that cannot reach a pixel, left out since the last reset
+    int64_t OccludedTiles;       // of those, the tiles covered by something nearer (FramePlan.h)
     int64_t SkippedObjects = 0;  // GLU objects and cubes that cannot show, left out
 };
 extern TTileSkipping TileSkipping;

@@ -20,8 +20,7 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 std::string AtomName(xcb_connection_t* c, xcb_atom_t atom)
 {
@@ -50,8 +49,8 @@ bool WindowManagerRunning()
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr));
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return false;
-    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, RootWindowOf(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    Reply<xcb_get_property_reply_t> prop(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, RootWindowOf(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return prop && xcb_get_property_value_length(prop.get()) == sizeof(xcb_window_t) &&
            *static_cast<xcb_window_t*>(xcb_get_property_value(prop.get())) != XCB_WINDOW_NONE;
 }

@@ -13,14 +13,14 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "window/Desktop.h"
-#include "window/GLView.h"
-#include "window/PointerEvents.h"
-#include "window/WaylandPointer.h"
-#include "window/Unit1.h"
 #include "navigation/PointerLock.h"
 #include "navigation/Recentre.h"
 #include "scene/Frame.h"
+#include "window/Desktop.h"
+#include "window/GLView.h"
+#include "window/PointerEvents.h"
+#include "window/Unit1.h"
+#include "window/WaylandPointer.h"
 
 namespace {
 constexpr int kStatusBarHeight = 19;
@@ -61,8 +61,7 @@ void TForm1::ShowModalMessage(const std::string& text)
 {
     QString shown = QString::fromStdString(text);
     shown.replace("\r\n", "\n");
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), shown,
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), shown, QMessageBox::Ok, this);
     // Nothing activates a window by itself without a window manager: take
     // the focus so Return closes the box, and give it back afterwards, which
     // is the re-activation that sends E and Backspace again.
@@ -92,11 +91,14 @@ void TForm1::RequestRepaint()
     // tick must not flood the window thread's queue while a frame is slow.
     if (repaintQueued_.exchange(true))
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        repaintQueued_ = false;
-        if (GLView)
-            GLView->update();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            repaintQueued_ = false;
+            if (GLView)
+                GLView->update();
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::RecentreCursor(int, int)
@@ -106,17 +108,20 @@ void TForm1::RecentreCursor(int, int)
     // aims at the centre of the client area as the server has it now, which
     // is the tick's centre of the monitor whenever the window covers its
     // monitor.
-    QMetaObject::invokeMethod(this, [this] {
-        if (waylandPointer_) {
-            HoldWaylandPointer();  // a locked pointer stays where it is: nothing to re-centre
-            return;
-        }
-        if (!pointerEvents_)
-            return;
-        NoteOwnWindow(QApplication::activePopupWidget() || QApplication::activeModalWidget());
-        pointerEvents_->SettlePeriod();
-        HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (waylandPointer_) {
+                HoldWaylandPointer();  // a locked pointer stays where it is: nothing to re-centre
+                return;
+            }
+            if (!pointerEvents_)
+                return;
+            NoteOwnWindow(QApplication::activePopupWidget() || QApplication::activeModalWidget());
+            pointerEvents_->SettlePeriod();
+            HoldPointer(KeepsPointer(), WindowDeviceRect(static_cast<uint32_t>(internalWinId())), WarpPointer);
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::HoldWaylandPointer()
@@ -148,6 +153,15 @@ bool TForm1::KeepsPointer() const
            !QApplication::activeModalWidget();
 }
 
-int TForm1::ScreenWidth() const { return screenWidth_; }
-int TForm1::ScreenHeight() const { return screenHeight_; }
-bool TForm1::ApplicationActive() const { return appActive_ || formFocused_; }
+int TForm1::ScreenWidth() const
+{
+    return screenWidth_;
+}
+int TForm1::ScreenHeight() const
+{
+    return screenHeight_;
+}
+bool TForm1::ApplicationActive() const
+{
+    return appActive_ || formFocused_;
+}

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWidget>
 #include <QOpenGLContext>
+#include <QWidget>
 
 #include <cmath>
 
@@ -84,8 +84,14 @@ void TGLView::PaintFrame()
     Q_UNUSED(outcome);
 }
 
-void TGLView::keyPressEvent(QKeyEvent* event) { emit KeyPressed(*event); }
-void TGLView::keyReleaseEvent(QKeyEvent* event) { emit KeyReleased(*event); }
+void TGLView::keyPressEvent(QKeyEvent* event)
+{
+    emit KeyPressed(*event);
+}
+void TGLView::keyReleaseEvent(QKeyEvent* event)
+{
+    emit KeyReleased(*event);
+}
 
 void TGLView::mousePressEvent(QMouseEvent* event)
 {

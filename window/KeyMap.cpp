@@ -39,13 +39,19 @@ uint16_t VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers, quint32 na
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return static_cast<uint16_t>(vkF1 + (qtKey - Qt::Key_F1));
     switch (qtKey) {
-    case Qt::Key_Escape: return vkEscape;
-    case Qt::Key_Backspace: return vkBack;
+    case Qt::Key_Escape:
+        return vkEscape;
+    case Qt::Key_Backspace:
+        return vkBack;
     // With Num Lock off the keypad's 4, 8, 6 and 2 are these same arrows.
-    case Qt::Key_Left: return vkLeft;
-    case Qt::Key_Up: return vkUp;
-    case Qt::Key_Right: return vkRight;
-    case Qt::Key_Down: return vkDown;
+    case Qt::Key_Left:
+        return vkLeft;
+    case Qt::Key_Up:
+        return vkUp;
+    case Qt::Key_Right:
+        return vkRight;
+    case Qt::Key_Down:
+        return vkDown;
     default:
         if (nativeScanCode >= kDigitRowFirst && nativeScanCode <= kDigitRowLast && !(modifiers & Qt::KeypadModifier))
             return static_cast<uint16_t>(vkKey0 + (nativeScanCode - kDigitRowFirst + 1) % 10);
@@ -93,4 +99,7 @@ uint16_t TPressedKeys::Release(quint32 scanCode, uint16_t vk, quint64 time)
     return ended;
 }
 
-void TPressedKeys::Clear() { keys_.fill({}); }
+void TPressedKeys::Clear()
+{
+    keys_.fill({});
+}

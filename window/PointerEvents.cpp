@@ -77,8 +77,8 @@ TPointerEvents::TPointerEvents(Hooks hooks) : hooks_(std::move(hooks))
     // is the device's, not the pointer's (measured on X.Org: an XTest
     // device's events still named where it last put the pointer after a
     // warp). Only the master pointers' events say where the pointer is.
-    xcb_input_xi_query_device_reply_t* r = xcb_input_xi_query_device_reply(
-        c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+    xcb_input_xi_query_device_reply_t* r =
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
     if (!r)
         return;
     for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it))
@@ -135,10 +135,13 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         const auto* m = reinterpret_cast<const xcb_input_motion_event_t*>(e);
         if (!FromMasterPointer(m->deviceid))
             return false;
-        pe = {TPointerEventKind::Motion, m->full_sequence, {Pixel(m->root_x), Pixel(m->root_y)},
-              hooks_.OwnsWindow(m->event), m->sourceid, m->time,
-              AxesOf(xcb_input_button_press_valuator_mask(m), m->valuators_len,
-                     xcb_input_button_press_axisvalues(m))};
+        pe = {TPointerEventKind::Motion,
+              m->full_sequence,
+              {Pixel(m->root_x), Pixel(m->root_y)},
+              hooks_.OwnsWindow(m->event),
+              m->sourceid,
+              m->time,
+              AxesOf(xcb_input_button_press_valuator_mask(m), m->valuators_len, xcb_input_button_press_axisvalues(m))};
         break;
     }
     case XCB_INPUT_ENTER:
@@ -147,8 +150,12 @@ bool TPointerEvents::nativeEventFilter(const QByteArray& eventType, void* messag
         if (!FromMasterPointer(c->deviceid))
             return false;
         pe = {ge->event_type == XCB_INPUT_ENTER ? TPointerEventKind::Enter : TPointerEventKind::Leave,
-              c->full_sequence, {Pixel(c->root_x), Pixel(c->root_y)}, hooks_.OwnsWindow(c->event), c->sourceid,
-              c->time, {}};
+              c->full_sequence,
+              {Pixel(c->root_x), Pixel(c->root_y)},
+              hooks_.OwnsWindow(c->event),
+              c->sourceid,
+              c->time,
+              {}};
         break;
     }
     default:

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -13,17 +14,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QFrame>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QWindow>
 
-#include "window/Desktop.h"
-#include "window/GLView.h"
-#include "window/KeyMap.h"
-#include "window/PointerEvents.h"
-#include "window/WaylandPointer.h"
-#include "tick/TickCount.h"
 #include "commands/FloatText.h"
 #include "commands/ProgramState.h"
 #include "commands/Readouts.h"
@@ -33,6 +27,12 @@
 #include "navigation/PointerLock.h"
 #include "navigation/Recentre.h"
 #include "scene/Frame.h"
+#include "tick/TickCount.h"
+#include "window/Desktop.h"
+#include "window/GLView.h"
+#include "window/KeyMap.h"
+#include "window/PointerEvents.h"
+#include "window/WaylandPointer.h"
 
 TForm1* Form1 = nullptr;
 
@@ -318,8 +318,8 @@ void TForm1::CheckRestoredBounds()
     // Once per end of the state: whatever the user does to the window after
     // this is theirs. A window that went back to full screen or to a size of
     // its own meanwhile is left as it is.
-    if (!windowedSize_.isEmpty() || (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized |
-                                                      Qt::WindowMinimized)))
+    if (!windowedSize_.isEmpty() ||
+        (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
     const QRect bounds = RestoredBounds();
     if (OnWayland()) {
@@ -372,7 +372,7 @@ bool TForm1::IsFormWindow(uint32_t window) const
 
 void TForm1::FormDestroy()
 {
-    timer_.Stop();  // first: no tick may run against what follows
+    timer_.Stop();            // first: no tick may run against what follows
     waylandPointer_.reset();  // its objects refer to the surfaces
     // Deleting the surface releases its context; the quadric goes last.
     if (glContainer_)
@@ -490,8 +490,14 @@ void TForm1::mousePressEvent(QMouseEvent* e)
         QWidget::mousePressEvent(e);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* e) { HandleKeyPress(*e); }
-void TForm1::keyReleaseEvent(QKeyEvent* e) { HandleKeyRelease(*e); }
+void TForm1::keyPressEvent(QKeyEvent* e)
+{
+    HandleKeyPress(*e);
+}
+void TForm1::keyReleaseEvent(QKeyEvent* e)
+{
+    HandleKeyRelease(*e);
+}
 
 void TForm1::HandleKeyPress(const QKeyEvent& e)
 {
@@ -511,8 +517,8 @@ void TForm1::HandleKeyRelease(const QKeyEvent& e)
     // only the release of the physical key is a key-up.
     if (e.isAutoRepeat())
         return;
-    FormKeyUp(pressedKeys_.Release(e.nativeScanCode(),
-                                   VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()), e.timestamp()));
+    FormKeyUp(pressedKeys_.Release(e.nativeScanCode(), VirtualKeyFromQt(e.key(), e.modifiers(), e.nativeScanCode()),
+                                   e.timestamp()));
 }
 
 void TForm1::ReleaseHeldKeys()
@@ -523,7 +529,10 @@ void TForm1::ReleaseHeldKeys()
     StopAllWalking();
 }
 
-void TForm1::SetPointerLook(bool on) { pointerLook_ = on; }
+void TForm1::SetPointerLook(bool on)
+{
+    pointerLook_ = on;
+}
 
 void TForm1::FormMouseMove(int X, int Y)
 {

@@ -17,9 +17,9 @@
 #include <atomic>
 #include <memory>
 
-#include "window/KeyMap.h"
-#include "tick/Tick.h"
 #include "commands/KeyTable.h"
+#include "tick/Tick.h"
+#include "window/KeyMap.h"
 
 class QAction;
 class QKeyEvent;
@@ -74,7 +74,7 @@ public:
     bool ApplicationActive() const override;
     void RecentreCursor(int cx, int cy) override;
 
-    QFrame* SB1;        // the status bar
+    QFrame* SB1;       // the status bar
     QLabel* SB1Panel;  // the one panel, spanning the bar
     QPushButton* Button1;
     QPushButton* Button2;
@@ -125,8 +125,8 @@ private:
     void NoteRestoringMotion();
 
     QWidget* glContainer_ = nullptr;
-    TPeriodicTimer timer_;  // the 10 ms tick
-    std::unique_ptr<TPointerEvents> pointerEvents_;  // X11
+    TPeriodicTimer timer_;                             // the 10 ms tick
+    std::unique_ptr<TPointerEvents> pointerEvents_;    // X11
     std::unique_ptr<TWaylandPointer> waylandPointer_;  // Wayland
     TPressedKeys pressedKeys_;
     // The primary monitor in device pixels; the tick reads the size.

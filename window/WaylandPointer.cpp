@@ -18,9 +18,9 @@
 #include "relative-pointer-unstable-v1-client-protocol.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -83,8 +83,7 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
         // At once: the seat's first capabilities may come in the same read
         // as the registry's last global, and an event with no listener is lost.
         wl_seat_add_listener(p->seat, &kSeat, p);
-    }
-    else if (std::strcmp(interface, zwp_pointer_constraints_v1_interface.name) == 0 && !p->constraints)
+    } else if (std::strcmp(interface, zwp_pointer_constraints_v1_interface.name) == 0 && !p->constraints)
         p->constraints = static_cast<zwp_pointer_constraints_v1*>(
             wl_registry_bind(registry, name, &zwp_pointer_constraints_v1_interface, 1));
     else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0 && !p->relativeManager)
@@ -126,8 +125,8 @@ void PointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 
-const wl_pointer_listener kPointer = {PointerEnter, PointerLeave, PointerMotion,     PointerButton,
-                                      PointerAxis,  PointerFrame, PointerAxisSource, PointerAxisStop,
+const wl_pointer_listener kPointer = {PointerEnter,        PointerLeave,       PointerMotion,     PointerButton,
+                                      PointerAxis,         PointerFrame,       PointerAxisSource, PointerAxisStop,
                                       PointerAxisDiscrete, PointerAxisValue120};
 
 void KeyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t)
@@ -182,13 +181,13 @@ void AddRelativePointer(Impl* p)
     if (p->relative || !p->pointer || !p->relativeManager)
         return;
     p->relative = zwp_relative_pointer_manager_v1_get_relative_pointer(p->relativeManager, p->pointer);
-    static const zwp_relative_pointer_v1_listener relative = {
-        [](void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
-           wl_fixed_t) {
-            auto* p = static_cast<Impl*>(data);
-            if (const TTravelOut client = NoteRelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy)))
-                p->hooks.Travel(*client);
-        }};
+    static const zwp_relative_pointer_v1_listener relative = {[](void* data, zwp_relative_pointer_v1*, uint32_t,
+                                                                 uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+                                                                 wl_fixed_t) {
+        auto* p = static_cast<Impl*>(data);
+        if (const TTravelOut client = NoteRelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy)))
+            p->hooks.Travel(*client);
+    }};
     zwp_relative_pointer_v1_add_listener(p->relative, &relative, p);
 }
 
@@ -311,7 +310,8 @@ void Impl::Read()
                 return;
             if (!dispatchQueued) {
                 dispatchQueued = true;
-                QMetaObject::invokeMethod(&context, [this] { DispatchOnWindowThread(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &context, [this] { DispatchOnWindowThread(); }, Qt::QueuedConnection);
             }
             dispatched.wait(guard, [this] { return stop || !dispatchQueued; });
             if (stop)
@@ -399,7 +399,7 @@ void TWaylandPointer::Hold(bool windowKeeps, TPoint centre, double hintX, double
     case TLockRequest::Take:
         if (wl_surface* surface = p.pointer ? p.hooks.LockSurface() : nullptr) {
             p.lock = zwp_pointer_constraints_v1_lock_pointer(p.constraints, surface, p.pointer, nullptr,
-                                                              ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
+                                                             ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
             zwp_locked_pointer_v1_add_listener(p.lock, &kLock, &p);
             // Surface state: the GL surface above commits every frame, the
             // form's own surface seldom, so it is committed here.

@@ -24,10 +24,10 @@ class TWaylandPointer {
 public:
     struct Hooks {
         std::function<bool(wl_surface*)> OwnsSurface;  // one of the form's own surfaces
-        std::function<wl_surface*()> LockSurface;       // the surface the pointer is locked over
-        std::function<void(TPoint client)> Travel;      // counted travel, to FormMouseMove
-        std::function<void(bool focused)> Focus;        // keyboard focus entered or left the form
-        std::function<void()> Changed;                  // a fact of the hold changed
+        std::function<wl_surface*()> LockSurface;      // the surface the pointer is locked over
+        std::function<void(TPoint client)> Travel;     // counted travel, to FormMouseMove
+        std::function<void(bool focused)> Focus;       // keyboard focus entered or left the form
+        std::function<void()> Changed;                 // a fact of the hold changed
     };
     // Null when Qt does not run on Wayland or the compositor lacks the
     // pointer-constraints or relative-pointer protocol, or a seat.

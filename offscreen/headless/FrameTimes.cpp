@@ -40,10 +40,18 @@ std::string JsonString(const std::string& text)
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 const char* hex = "0123456789abcdef";
@@ -136,8 +144,7 @@ std::string FormatReportTable(const TBenchmarkReport& report)
         const TLegTimes& leg = report.Legs[i];
         out += PadRight(std::to_string(i + 1), 5) + PadRight(LegName(leg), nameWidth) +
                PadLeft(std::to_string(leg.FrameMs.size()), 8) + PadLeft(Fixed(Median(leg.FrameMs), 2), 11) +
-               PadLeft(Fixed(Percentile(leg.FrameMs, 99), 2), 9) + PadLeft(Fixed(MeanFps(leg.FrameMs), 2), 10) +
-               "\n";
+               PadLeft(Fixed(Percentile(leg.FrameMs, 99), 2), 9) + PadLeft(Fixed(MeanFps(leg.FrameMs), 2), 10) + "\n";
     }
     const std::vector<double> all = AllFrameTimes(report);
     out += "whole run: " + std::to_string(all.size()) + " frames, mean " + Fixed(MeanFps(all), 2) + " fps, 1% low " +

@@ -13,8 +13,7 @@
 
 // Wall time of one call of f, in milliseconds; f includes whatever waits for
 // the frame to be finished.
-template <class F>
-double MeasureMs(F&& f)
+template <class F> double MeasureMs(F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -41,7 +40,7 @@ struct TLegTimes {
 struct TBenchmarkReport {
     std::string Mode;  // "window" or "offscreen"
     std::vector<TLegTimes> Legs;
-    int LegCount = 0;      // legs of the whole flight, done or not
+    int LegCount = 0;  // legs of the whole flight, done or not
     int FramesPerLeg = 0;
     bool Complete = false;  // every leg flown (not stopped early)
     std::string Renderer;

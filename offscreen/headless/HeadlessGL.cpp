@@ -24,8 +24,8 @@ HeadlessGL::HeadlessGL(int width, int height) : width_(width), height_(height)
         error_ = "the size " + SizeText(width, height) + " has no pixels";
         return;
     }
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
         error_ = "EGL has no eglGetPlatformDisplayEXT (is Mesa's EGL, libegl-mesa0, installed?)";
         return;
@@ -41,12 +41,21 @@ HeadlessGL::HeadlessGL(int width, int height) : width_(width), height_(height)
         error_ = "EGL offers no desktop OpenGL API";
         return;
     }
-    const EGLint configAttribs[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
-        EGL_NONE};
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_DEPTH_SIZE,
+                                    24,
+                                    EGL_STENCIL_SIZE,
+                                    8,
+                                    EGL_NONE};
     EGLConfig config;
     EGLint count = 0;
     if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) {
@@ -56,9 +65,8 @@ HeadlessGL::HeadlessGL(int width, int height) : width_(width), height_(height)
     }
     if (!CreateSurface(config))
         return;
-    const EGLint contextAttribs[] = {
-        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-        EGL_NONE};
+    const EGLint contextAttribs[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                     EGL_NONE};
     EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttribs);
     if (ctx == EGL_NO_CONTEXT) {
         error_ = "no OpenGL compatibility-profile context (fixed-function GL) is available";
@@ -81,11 +89,9 @@ bool HeadlessGL::CreateSurface(void* config)
     eglGetConfigAttrib(display_, config, EGL_MAX_PBUFFER_HEIGHT, &maxH);
     eglGetConfigAttrib(display_, config, EGL_MAX_PBUFFER_PIXELS, &maxPixels);
     const long long pixels = static_cast<long long>(width_) * height_;
-    if ((maxW > 0 && width_ > maxW) || (maxH > 0 && height_ > maxH) ||
-        (maxPixels > 0 && pixels > maxPixels)) {
-        error_ = "the size " + SizeText(width_, height_) +
-                 " is larger than the off-screen surface allows (at most " + SizeText(maxW, maxH) +
-                 (maxPixels > 0 ? " and " + std::to_string(maxPixels) + " pixels)" : ")");
+    if ((maxW > 0 && width_ > maxW) || (maxH > 0 && height_ > maxH) || (maxPixels > 0 && pixels > maxPixels)) {
+        error_ = "the size " + SizeText(width_, height_) + " is larger than the off-screen surface allows (at most " +
+                 SizeText(maxW, maxH) + (maxPixels > 0 ? " and " + std::to_string(maxPixels) + " pixels)" : ")");
         return false;
     }
     const EGLint pbufferAttribs[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};

@@ -16,7 +16,10 @@ TQuitSignalsHeld::TQuitSignalsHeld()
     pthread_sigmask(SIG_BLOCK, &held_, &before_);
 }
 
-TQuitSignalsHeld::~TQuitSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+TQuitSignalsHeld::~TQuitSignalsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
 
 bool TQuitSignalsHeld::QuitPending() const
 {

@@ -22,8 +22,8 @@
 #include "navigation/Navigation.h"
 
 struct TLowerBound {
-    std::vector<uint8_t> Wins;  // per thing, in the literal frame's order
-    int64_t Things = 0, Objects = 0;          // drawn by the literal frame; of them GLU objects
+    std::vector<uint8_t> Wins;        // per thing, in the literal frame's order
+    int64_t Things = 0, Objects = 0;  // drawn by the literal frame; of them GLU objects
     int64_t WinningThings = 0, WinningObjects = 0;
 };
 

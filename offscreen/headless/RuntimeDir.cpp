@@ -36,8 +36,7 @@ std::string EnsureRuntimeDir(const std::string& tmpRoot, bool* temporary)
     // make it private rather than a new folder at every start. One that
     // others could write into is never used.
     struct stat st {};
-    if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-        (st.st_mode & 0022) == 0)
+    if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0022) == 0)
         chmod(dir.c_str(), 0700);
     if (!PrivateDirectory(dir)) {
         // Someone else's, a link, or too open: never use it, make our own.

@@ -92,7 +92,8 @@ TEST(BenchmarkCommand, OffscreenFlightPrintsEveryLegAndWritesTheSameFiguresAsJso
         EXPECT_NEAR(leg["p99_ms"].toDouble(), high, kRounding);
 
         // The progress line as the leg finished, and the table's row with the same numbers.
-        const std::string progress = "leg " + std::to_string(i + 1) + "/" + std::to_string(legs.size()) + " done: " + name;
+        const std::string progress =
+            "leg " + std::to_string(i + 1) + "/" + std::to_string(legs.size()) + " done: " + name;
         EXPECT_EQ(out.at(static_cast<size_t>(i)).rfind(progress, 0), 0u) << out.at(static_cast<size_t>(i));
         const std::string rowStart = std::to_string(i + 1) + " ";
         const auto row = std::find_if(out.begin() + legs.size(), out.end(), [&](const std::string& l) {
@@ -138,8 +139,8 @@ TEST(BenchmarkCommand, TheTableSaysWhatTheFramesLeftOutAndLiteralLeavesOutNothin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.literal ? "--literal" : "plain");
         const std::string json = folder.path() + "/run.json";
-        std::vector<std::string> args = {"--benchmark", "--offscreen", "--size", "160x90", "--benchmark-frames", "2",
-                                         "--benchmark-json", json};
+        std::vector<std::string> args = {"--benchmark",        "--offscreen", "--size",           "160x90",
+                                         "--benchmark-frames", "2",           "--benchmark-json", json};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const TProgramRun run = RunProgram(args);
         ASSERT_EQ(run.status, 0) << run.err;

@@ -37,10 +37,10 @@ TEST(CommandLine, HelpListsEveryOptionAndSucceeds)
         EXPECT_EQ(run.status, 0) << flag;
         EXPECT_EQ(run.err, "") << flag;
         EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
-        for (const char* option : {"--help", "--version", "--snapshot <file>", "--size <WxH>", "--view <view>",
-                                   "--lamps <on|off>", "--sun <N>", "--hide <groups>", "--smooth", "--literal", "--benchmark",
-                                   "--offscreen", "--benchmark-json <file>", "--benchmark-plot <file.png>",
-                                   "--benchmark-plot-size <WxH>"})
+        for (const char* option :
+             {"--help", "--version", "--snapshot <file>", "--size <WxH>", "--view <view>", "--lamps <on|off>",
+              "--sun <N>", "--hide <groups>", "--smooth", "--literal", "--benchmark", "--offscreen",
+              "--benchmark-json <file>", "--benchmark-plot <file.png>", "--benchmark-plot-size <WxH>"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
         // The short flight is for tests only.
         EXPECT_EQ(run.out.find("--benchmark-frames"), std::string::npos) << run.out;
@@ -126,8 +126,8 @@ TEST(CommandLine, AnUnreachableWaylandDisplayWithoutAnXDisplayIsNamed)
     for (const char* platform : {"", "wayland", "wayland;xcb"}) {
         SCOPED_TRACE(platform);
         // Empty is the same as unset, and replaces what the test run may have set.
-        const std::vector<std::string> env = {"WAYLAND_DISPLAY=streetscene-no-such-display",
-                                              "XDG_SESSION_TYPE=wayland", std::string("QT_QPA_PLATFORM=") + platform};
+        const std::vector<std::string> env = {"WAYLAND_DISPLAY=streetscene-no-such-display", "XDG_SESSION_TYPE=wayland",
+                                              std::string("QT_QPA_PLATFORM=") + platform};
         const TProgramRun run = RunProgram({}, env);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
@@ -141,8 +141,7 @@ TEST(CommandLine, AnUnreachableWaylandDisplayWithoutAnXDisplayIsNamed)
 // how to run natively instead, and does not call the compositor unreachable.
 TEST(CommandLine, X11AskedForInAWaylandSessionWithoutAnXDisplayIsNamed)
 {
-    const TProgramRun run =
-        RunProgram({}, {"WAYLAND_DISPLAY=streetscene-no-such-display", "QT_QPA_PLATFORM=xcb"});
+    const TProgramRun run = RunProgram({}, {"WAYLAND_DISPLAY=streetscene-no-such-display", "QT_QPA_PLATFORM=xcb"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line expected: " << run.err;
     EXPECT_NE(run.err.find("QT_QPA_PLATFORM asks for X11"), std::string::npos) << run.err;
@@ -157,7 +156,8 @@ TEST(CommandLine, AUsersNonX11PlatformIsKept)
     const TProgramRun run = RunProgram({}, {"QT_QPA_PLATFORM=streetscene-no-such-platform"});
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.err.find("DISPLAY is not set"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("streetscene-no-such-platform"), std::string::npos) << "Qt was not asked for it: " << run.err;
+    EXPECT_NE(run.err.find("streetscene-no-such-platform"), std::string::npos)
+        << "Qt was not asked for it: " << run.err;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "tests/cli/RunProgram.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,8 +45,8 @@ TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<s
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = NameOf(entry);
-        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(),
-                                          [&](const std::string& x) { return NameOf(x) == name; });
+        const bool replaced =
+            std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) { return NameOf(x) == name; });
         if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && !replaced)
             env.push_back(entry);
     }

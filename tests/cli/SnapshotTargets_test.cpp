@@ -50,9 +50,7 @@ TEST(SnapshotTargets, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
 {
     int socketFd = -1;
     const SpecialTarget cases[] = {
-        {"FIFO",
-         [](const std::string& p, const TTempFolder&) { return mkfifo(p.c_str(), 0600) == 0; },
-         "it is a FIFO",
+        {"FIFO", [](const std::string& p, const TTempFolder&) { return mkfifo(p.c_str(), 0600) == 0; }, "it is a FIFO",
          [](const std::string& p, const TTempFolder&) { EXPECT_TRUE(S_ISFIFO(Lstat(p).st_mode)); }},
         {"character device",
          [](const std::string& p, const TTempFolder&) {
@@ -76,8 +74,7 @@ TEST(SnapshotTargets, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
              std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
              return socketFd >= 0 && bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
          },
-         "it is a socket",
-         [](const std::string& p, const TTempFolder&) { EXPECT_TRUE(S_ISSOCK(Lstat(p).st_mode)); }},
+         "it is a socket", [](const std::string& p, const TTempFolder&) { EXPECT_TRUE(S_ISSOCK(Lstat(p).st_mode)); }},
         {"folder",
          [](const std::string& p, const TTempFolder&) {
              return mkdir(p.c_str(), 0700) == 0 && bool(std::ofstream(p + "/inside") << "kept");
@@ -166,10 +163,14 @@ TEST(SnapshotTargets, TheSuffixChoosesTheFormat)
         std::string magic;  // the format's first bytes
         double tolerance;   // JPEG alone loses detail
     } cases[] = {
-        {"picture.png", "\x89PNG\r\n\x1a\n", 0}, {"PICTURE.PNG", "\x89PNG\r\n\x1a\n", 0},
-        {"picture.jpg", "\xff\xd8\xff", 8},        {"picture.jpeg", "\xff\xd8\xff", 8},
-        {"picture.JPG", "\xff\xd8\xff", 8},       {"picture.bmp", "BM", 0},
-        {"picture.ppm", "P6", 0},                  {"old.png.bmp", "BM", 0},
+        {"picture.png", "\x89PNG\r\n\x1a\n", 0},
+        {"PICTURE.PNG", "\x89PNG\r\n\x1a\n", 0},
+        {"picture.jpg", "\xff\xd8\xff", 8},
+        {"picture.jpeg", "\xff\xd8\xff", 8},
+        {"picture.JPG", "\xff\xd8\xff", 8},
+        {"picture.bmp", "BM", 0},
+        {"picture.ppm", "P6", 0},
+        {"old.png.bmp", "BM", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +191,8 @@ TEST(SnapshotTargets, TheSuffixChoosesTheFormat)
 TEST(SnapshotTargets, AnUnknownOrMissingSuffixIsAUsageError)
 {
     TTempFolder folder;
-    for (const char* name : {"picture.gif", "picture", "picture.", ".png", "picture.png.txt", "picture.tiff",
-                             "shots.png/"}) {
+    for (const char* name :
+         {"picture.gif", "picture", "picture.", ".png", "picture.png.txt", "picture.tiff", "shots.png/"}) {
         SCOPED_TRACE(name);
         const std::string file = folder.path() + "/" + name;
         const TProgramRun run = RunProgram({"--snapshot", file, "--size", kSize});

@@ -16,10 +16,10 @@
 
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
+#include "offscreen/headless/HeadlessGL.h"
 #include "scene/Frame.h"
 #include "scene/TileVisibility.h"
 #include "tests/cli/RunProgram.h"
-#include "offscreen/headless/HeadlessGL.h"
 
 namespace {
 
@@ -88,8 +88,7 @@ TEST(Snapshot, EachOptionGivesTheFrameOfItsStatePixelForPixel)
         {{"--lamps", "off"}, [](TCamera&) { ToggleLamps(); }},
         {{"--sun", "2"}, [](TCamera&) { LightRig.SunIntensity = 128; }},
         {{"--sun", "-1"}, [](TCamera&) { LightRig.SunIntensity = 16; }},
-        {{"--hide", "buildings,kiosk"},
-         [](TCamera&) { SceneToggles.ShowBuildings = SceneToggles.ShowKiosk = 0; }},
+        {{"--hide", "buildings,kiosk"}, [](TCamera&) { SceneToggles.ShowBuildings = SceneToggles.ShowKiosk = 0; }},
         {{"--hide", "grass,road"}, [](TCamera&) { SceneToggles.ShowGrass = SceneToggles.ShowRoad = 0; }},
         {{"--smooth"},
          [](TCamera&) {
@@ -163,16 +162,11 @@ TEST(Snapshot, BadInputIsRefusedAndLeavesNoFile)
         std::vector<std::string> args;
         std::string reason;  // in the first line of standard error
     } cases[] = {
-        {{"--size", "0x0"}, "invalid size '0x0'"},
-        {{"--size", "-320x180"}, "invalid size '-320x180'"},
-        {{"--size", "320"}, "invalid size '320'"},
-        {{"--size", "320x180x2"}, "invalid size '320x180x2'"},
-        {{"--size", "1000000x10"}, "is larger than"},
-        {{"--size", "10x1000000"}, "is larger than"},
-        {{"--view", "5"}, "invalid view '5'"},
-        {{"--hide", "trees"}, "invalid group 'trees'"},
-        {{"--hide", "road,sky"}, "invalid group 'sky'"},
-        {{"--lamps", "dim"}, "invalid lamps setting 'dim'"},
+        {{"--size", "0x0"}, "invalid size '0x0'"},       {{"--size", "-320x180"}, "invalid size '-320x180'"},
+        {{"--size", "320"}, "invalid size '320'"},       {{"--size", "320x180x2"}, "invalid size '320x180x2'"},
+        {{"--size", "1000000x10"}, "is larger than"},    {{"--size", "10x1000000"}, "is larger than"},
+        {{"--view", "5"}, "invalid view '5'"},           {{"--hide", "trees"}, "invalid group 'trees'"},
+        {{"--hide", "road,sky"}, "invalid group 'sky'"}, {{"--lamps", "dim"}, "invalid lamps setting 'dim'"},
         {{"--sun", "lots"}, "invalid sun steps 'lots'"},
     };
     for (const auto& c : cases) {

@@ -172,11 +172,20 @@ TView MakeView(uint64_t seed, int n)
     // All groups shown, then each one switched off, in turn.
     v.Groups = {1, 1, 1, 1};
     switch ((n / 7) % 5) {
-    case 1: v.Groups.ShowBuildings = 0; break;
-    case 2: v.Groups.ShowGrass = 0; break;
-    case 3: v.Groups.ShowRoad = 0; break;
-    case 4: v.Groups.ShowKiosk = 0; break;
-    default: break;
+    case 1:
+        v.Groups.ShowBuildings = 0;
+        break;
+    case 2:
+        v.Groups.ShowGrass = 0;
+        break;
+    case 3:
+        v.Groups.ShowRoad = 0;
+        break;
+    case 4:
+        v.Groups.ShowKiosk = 0;
+        break;
+    default:
+        break;
     }
     return v;
 }
@@ -184,8 +193,9 @@ TView MakeView(uint64_t seed, int n)
 // Camera values sit 7 further along -Z than the scene (the model offset).
 TCamera CameraOf(const TView& v)
 {
-    return {v.Eye[0], v.Eye[1], v.Eye[2] - 7, v.Eye[0] + 3 * v.Dir[0], v.Eye[1] + 3 * v.Dir[1],
-            v.Eye[2] - 7 + 3 * v.Dir[2], v.Up[0], v.Up[1], v.Up[2]};
+    return {
+        v.Eye[0], v.Eye[1], v.Eye[2] - 7, v.Eye[0] + 3 * v.Dir[0], v.Eye[1] + 3 * v.Dir[1], v.Eye[2] - 7 + 3 * v.Dir[2],
+        v.Up[0],  v.Up[1],  v.Up[2]};
 }
 
 std::string Name(const TView& v, uint64_t seed)
@@ -197,8 +207,8 @@ std::string Name(const TView& v, uint64_t seed)
       << " " << v.Up[2] << ", groups B" << int(v.Groups.ShowBuildings) << " G" << int(v.Groups.ShowGrass) << " R"
       << int(v.Groups.ShowRoad) << " K" << int(v.Groups.ShowKiosk) << (v.Smooth ? ", smoothing on" : "")
       << (v.Only == kKioskOnly ? ", only the kiosk drawn"
-          : v.Only >= 0    ? ", only building " + std::to_string(v.Only + 1) + " drawn"
-                           : "");
+          : v.Only >= 0        ? ", only building " + std::to_string(v.Only + 1) + " drawn"
+                               : "");
     return s.str();
 }
 
@@ -396,8 +406,7 @@ TEST_F(FrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitFromHighAndFarEy
 {
     constexpr int kWideCases = 150;
     // Far off, the snapping rule keeps most faces: a third of the views hide some.
-    EXPECT_GT(CheckWholeFrames(kWideCases, 20261219000, [](uint64_t seed, int) { return MakeWideView(seed); })
-                  .Hidden,
+    EXPECT_GT(CheckWholeFrames(kWideCases, 20261219000, [](uint64_t seed, int) { return MakeWideView(seed); }).Hidden,
               kWideCases / 5)
         << "the views must exercise the hiding";
 }
@@ -528,10 +537,14 @@ struct TFixedView {
 // plane of the roofs (scene y 56.5) or the undersides (y 8.5), 70 to 290
 // units away, looking at a building's edge.
 const TFixedView kFixedViews[] = {
-    {"below the roofs' plane, at the top edge of a building's back wall", 960, 540,
-     {-86.071092292085481, 56.496049341203133, 95.220650196454613, -32.179443309661217, 56.5, -40,
-      -0.75346665928300027, 0.51114917241535629, 0.41353901495265433}},
-    {"above the undersides' plane, at the bottom edge of a back wall", 1920, 1080,
+    {"below the roofs' plane, at the top edge of a building's back wall",
+     960,
+     540,
+     {-86.071092292085481, 56.496049341203133, 95.220650196454613, -32.179443309661217, 56.5, -40, -0.75346665928300027,
+      0.51114917241535629, 0.41353901495265433}},
+    {"above the undersides' plane, at the bottom edge of a back wall",
+     1920,
+     1080,
      {88.608835059229051, 8.5035820790986705, 190.26688948906582, 125.79103270945716, 8.5, -46.542901515991559,
       0.76150868632882518, -0.029104703837607555, 0.64750091649376995}},
 };
@@ -575,8 +588,8 @@ TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitAlongThe
         const TPicture skipping = RenderPicture(kFullW, kFullH, v.Camera, true, 0, &out);
         occluded += out.Occluded;
         const TPictureDifference d = ComparePictures(skipping, literal);
-        EXPECT_EQ(d.Pixels, 0) << out.Hidden << " tiles left out unseen, " << out.Occluded
-                               << " of them covered; " << Describe(skipping, literal, d);
+        EXPECT_EQ(d.Pixels, 0) << out.Hidden << " tiles left out unseen, " << out.Occluded << " of them covered; "
+                               << Describe(skipping, literal, d);
     }
     EXPECT_GT(occluded, 0) << "the path's views must leave out tiles behind something nearer";
 }
@@ -584,8 +597,7 @@ TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitAlongThe
 TEST_F(FullSizeFrameIdentityTest, ProgramFrameIsTheLiteralFrameBitForBitWithABuildingBetweenTheEyeAndAnother)
 {
     constexpr int kOcclusionCases = 24;
-    const TViewsHiding hiding =
-        CheckWholeFrames(kOcclusionCases, 20261217900, MakeOcclusionView, kFullW, kFullH);
+    const TViewsHiding hiding = CheckWholeFrames(kOcclusionCases, 20261217900, MakeOcclusionView, kFullW, kFullH);
     EXPECT_GT(hiding.Occluded, kOcclusionCases / 4) << "the views must leave out tiles behind something nearer";
 }
 

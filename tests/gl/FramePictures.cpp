@@ -73,8 +73,7 @@ void FillImmediateBuffer(int points)
     glEnd();
 }
 
-TPicture RenderPicture(int width, int height, const TCamera& cam, bool skipping, int precedingPoints,
-                       TLeftOut* leftOut)
+TPicture RenderPicture(int width, int height, const TCamera& cam, bool skipping, int precedingPoints, TLeftOut* leftOut)
 {
     FillImmediateBuffer(precedingPoints);
     const TLeftOut out =

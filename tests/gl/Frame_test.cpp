@@ -9,8 +9,8 @@
 
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
-#include "scene/Frame.h"
 #include "offscreen/headless/HeadlessGL.h"
+#include "scene/Frame.h"
 
 namespace {
 

@@ -145,35 +145,41 @@ std::vector<ProofCase> Cases()
                                     [=] { LiteralTiledFace(rows, perRow, face, s, true); }};
     };
     auto grid = [](float s, float rows, float perRow) {
-        return std::array<TDraw, 3>{[=] { DrawFloorGrid(s, rows, perRow); },
-                                    [=] { LiteralFloorGrid(s, rows, perRow); },
+        return std::array<TDraw, 3>{[=] { DrawFloorGrid(s, rows, perRow); }, [=] { LiteralFloorGrid(s, rows, perRow); },
                                     [=] { LiteralFloorGrid(s, rows, perRow, true); }};
     };
     std::vector<ProofCase> out;
     auto add = [&](std::string name, TDraw place, const std::array<TDraw, 3>& draws) {
         out.push_back({std::move(name), std::move(place), draws[0], draws[1], draws[2]});
     };
-    add("back wall of a building", [] { glTranslatef(0, 8.5f, -15); }, tiled(21, 24, fcBack, 2));
-    add("lawn", [] { glTranslatef(-100, -1, -170); }, tiled(21, 50, fcTop, 4));
-    add("edge line of 0.25 tiles", [] { glTranslatef(-100.5f, 0.05f, -80); }, tiled(1, 800, fcTop, 0.25f));
-    add("road floor grid", [] { glTranslatef(-15, 0, -80); }, grid(2, 100, 10));
-    add("floor grid with half counts", [] { glTranslatef(1, 2, 3); }, grid(0.3f, 3.5f, 2.5f));
-    add("rotated building face",
+    add(
+        "back wall of a building", [] { glTranslatef(0, 8.5f, -15); }, tiled(21, 24, fcBack, 2));
+    add(
+        "lawn", [] { glTranslatef(-100, -1, -170); }, tiled(21, 50, fcTop, 4));
+    add(
+        "edge line of 0.25 tiles", [] { glTranslatef(-100.5f, 0.05f, -80); }, tiled(1, 800, fcTop, 0.25f));
+    add(
+        "road floor grid", [] { glTranslatef(-15, 0, -80); }, grid(2, 100, 10));
+    add(
+        "floor grid with half counts", [] { glTranslatef(1, 2, 3); }, grid(0.3f, 3.5f, 2.5f));
+    add(
+        "rotated building face",
         [] {
             glTranslatef(20, 0.5f, -48);
             glRotatef(-90, 0, 1, 0);
             glTranslatef(41, 8, -14);
         },
         tiled(8, 24, fcRight, 2));
-    add("tilted kiosk roof",
+    add(
+        "tilted kiosk roof",
         [] {
             glTranslatef(-21, -0.5f, -51);
             glRotatef(10, 0, 0, 1);
             glTranslatef(-0.5f, 6, 0.5f);
         },
         tiled(7, 8, fcTop, 1));
-    add("wall of tiles whose size is no binary fraction", [] { glTranslatef(3, 1, -2); },
-        tiled(37, 41, fcLeft, 0.1f));
+    add(
+        "wall of tiles whose size is no binary fraction", [] { glTranslatef(3, 1, -2); }, tiled(37, 41, fcLeft, 0.1f));
     return out;
 }
 
@@ -253,8 +259,8 @@ TEST_F(PrimitivesAccumulationTest, PrimitivesDrawThePixelsOfImmediateModeQuadsAt
         const TPicture ours = Render(c, c.ours), literal = Render(c, c.immediate);
         const TPictureDifference d = ComparePictures(ours, literal);
         EXPECT_EQ(d.Pixels, 0) << Describe(ours, literal, d);
-        const size_t drawn = static_cast<size_t>(std::count_if(literal.Depth.begin(), literal.Depth.end(),
-                                                               [](GLuint z) { return z != 0xFFFFFFFFu; }));
+        const size_t drawn = static_cast<size_t>(
+            std::count_if(literal.Depth.begin(), literal.Depth.end(), [](GLuint z) { return z != 0xFFFFFFFFu; }));
         EXPECT_GT(drawn, 200u) << "the view must show the case";
     }
 }

@@ -81,8 +81,8 @@ const FaceCase kFaceCases[] = {
 TEST_F(PrimitivesTest, TiledFaceLaysItsTilesInOrderWithNormalAndWinding)
 {
     for (const FaceCase& fc : kFaceCases) {
-        SCOPED_TRACE(::testing::Message() << "DrawTiledFace(" << fc.rows << ", " << fc.perRow << ", "
-                                          << fc.face << ", " << fc.size << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "DrawTiledFace(" << fc.rows << ", " << fc.perRow << ", " << fc.face << ", " << fc.size << ")");
         std::vector<float> before, after;
         int depthBefore = 0, depthAfter = 0;
         const auto polys = CaptureColouredFeedback(kSmallBox, kWidth, kHeight, [&] {
@@ -114,14 +114,13 @@ TEST_F(PrimitivesTest, TiledFaceLaysItsTilesInOrderWithNormalAndWinding)
             const Extent e = ExtentOfPolygons(polys, 2 * t, 2);
             const Vec3 centre{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2, (e.zmin + e.zmax) / 2};
             ExpectNear(centre, TileCentre(fc.face, t / fc.perRow, t % fc.perRow, fc.size), "tile centre");
-            ExpectNear({e.xmax - e.xmin, e.ymax - e.ymin, e.zmax - e.zmin}, TileSides(fc.face, fc.size),
-                       "tile sides");
+            ExpectNear({e.xmax - e.xmin, e.ymax - e.ymin, e.zmax - e.zmin}, TileSides(fc.face, fc.size), "tile sides");
         }
         for (const auto& p : polys)
             EXPECT_GT(Dot(Cross(p.vertices[0], p.vertices[1], p.vertices[2]), fc.winding), 0.0);
 
-        const auto normals = CaptureNormals(kSmallBox, kWidth, kHeight,
-                                            [&] { DrawTiledFace(fc.rows, fc.perRow, fc.face, fc.size); });
+        const auto normals =
+            CaptureNormals(kSmallBox, kWidth, kHeight, [&] { DrawTiledFace(fc.rows, fc.perRow, fc.face, fc.size); });
         ASSERT_EQ(normals.size(), polys.size());
         for (const auto& perVertex : normals)
             for (const Vec3& n : perVertex)
@@ -208,12 +207,12 @@ TEST_F(PrimitivesTest, SolidCubeHasSixOutwardFacesOfTheGivenEdge)
     for (size_t p = 0; p < polys.size(); ++p) {
         const auto& v = polys[p].vertices;
         const Vec3 centroid{(v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3,
-                          (v[0].z + v[1].z + v[2].z) / 3};
+                            (v[0].z + v[1].z + v[2].z) / 3};
         EXPECT_GT(Dot(Cross(v[0], v[1], v[2]), centroid), 0.0) << "winds counter-clockwise from outside";
         // The face's own axis is the centroid's largest component (0.25).
         const Vec3 axis{std::abs(centroid.x) > 0.2 ? centroid.x * 4 : 0,
-                      std::abs(centroid.y) > 0.2 ? centroid.y * 4 : 0,
-                      std::abs(centroid.z) > 0.2 ? centroid.z * 4 : 0};
+                        std::abs(centroid.y) > 0.2 ? centroid.y * 4 : 0,
+                        std::abs(centroid.z) > 0.2 ? centroid.z * 4 : 0};
         for (const Vec3& n : normals[p])
             ExpectNear(n, axis, "outward unit normal");
     }

@@ -137,8 +137,7 @@ TEST_F(SceneGroupsTest, LawnsLieBelowTheGroundInTheirThreeBlocks)
 // count, facing and the rectangle it covers.
 TEST_F(SceneGroupsTest, RoadNetworkStepByStep)
 {
-    const Rgb road{0.1, 0.1, 0.1}, dash{0.6, 0.6, 0.6}, line{0.4, 0.4, 0}, kerb{0.2, 0.2, 0.2},
-        walk{0.3, 0.3, 0.2};
+    const Rgb road{0.1, 0.1, 0.1}, dash{0.6, 0.6, 0.6}, line{0.4, 0.4, 0}, kerb{0.2, 0.2, 0.2}, walk{0.3, 0.3, 0.2};
     const Vec3 up{0, 1, 0}, plusX{1, 0, 0}, minusX{-1, 0, 0}, plusZ{0, 0, 1}, minusZ{0, 0, -1};
     const struct {
         int step;
@@ -209,8 +208,7 @@ TEST_F(SceneGroupsTest, KioskBoxAndTiltedRoof)
         for (double y : {5.0, 6.0})
             for (double z : {0.0, 7.0})
                 roof.add({-21 + x * c - y * s, -0.5 + x * s + y * c, -51 + z});
-    ExpectExtent(ExtentOfTiles(d.tiles, 130),
-                 {roof.xmin, roof.xmax, roof.ymin, roof.ymax, roof.zmin, roof.zmax}, kTol);
+    ExpectExtent(ExtentOfTiles(d.tiles, 130), {roof.xmin, roof.xmax, roof.ymin, roof.ymax, roof.zmin, roof.zmax}, kTol);
 
     // Every face looks out of the solid it bounds: the box, or the roof slab.
     const Vec3 boxCentre{-18, 3, -47.5};
@@ -242,8 +240,7 @@ TEST_F(SceneGroupsTest, BuildingModelAndRotationOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TBuildingPlacement& b = c.at;
-        const Drawn d = Draw(kWidth, kHeight,
-                             [&] { DrawBuilding(b); });
+        const Drawn d = Draw(kWidth, kHeight, [&] { DrawBuilding(b); });
         ExpectRestored(d);
         EXPECT_EQ(d.tiles.size(), 2422u);
         EXPECT_EQ(OfColour(d.tiles, {b.R, b.G, b.B}).size(), d.tiles.size());
@@ -269,15 +266,12 @@ TEST_F(SceneGroupsTest, PlacedBuildingsStandWhereTheTableSays)
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << "placement row " << r.row);
         const TBuildingPlacement& b = BuildingPlacements[r.row - 1];
-        const Drawn d = Draw(kWidth, kHeight,
-                             [&] { DrawBuilding(b); });
+        const Drawn d = Draw(kWidth, kHeight, [&] { DrawBuilding(b); });
         ExpectRestored(d);
         EXPECT_EQ(d.tiles.size(), 2422u);
         EXPECT_EQ(OfColour(d.tiles, {b.R, b.G, b.B}).size(), d.tiles.size());
         ExpectExtent(ExtentOfTiles(d.tiles), r.ground, kTol);
-        const auto normals = CaptureNormals(kSceneBox, kWidth, kHeight, [&] {
-            DrawBuilding(b);
-        });
+        const auto normals = CaptureNormals(kSceneBox, kWidth, kHeight, [&] { DrawBuilding(b); });
         ASSERT_EQ(normals.size(), 2 * d.tiles.size());
         for (size_t t = kFrontWall; t < kFrontWall + kFrontWallTiles; ++t)
             ASSERT_TRUE(SameDirection(normals[2 * t][0], r.front)) << "tile " << t;

@@ -110,8 +110,8 @@ TEST_F(ScenePictureTest, EveryGroupShowsItsColourWhereItStands)
     const std::vector<Pixel> full = Render(Context(), probes);
     for (size_t i = 0; i < probes.size(); ++i)
         EXPECT_TRUE(ShowsColour(full[i], probes[i].colour))
-            << probes[i].name << " at pixel (" << probes[i].px << ", " << probes[i].py << ") is " << full[i][0]
-            << " " << full[i][1] << " " << full[i][2];
+            << probes[i].name << " at pixel (" << probes[i].px << ", " << probes[i].py << ") is " << full[i][0] << " "
+            << full[i][1] << " " << full[i][2];
 }
 
 TEST_F(ScenePictureTest, EachSwitchRemovesOnlyItsGroup)

@@ -35,10 +35,7 @@ protected:
         glLineWidth(1);
         SetCreationGLState();
     }
-    void TearDown() override
-    {
-        ReleaseQuadric();
-    }
+    void TearDown() override { ReleaseQuadric(); }
 
     // One frame of the initial camera with every scene group switched off.
     void DrawFrameWithGroupsOff()
@@ -152,8 +149,10 @@ TEST_F(SunLampsTest, ArmAndPostRunToTheLampsSide)
         for (const FeedbackPrimitive& prim : prims)
             if (prim.kind == FeedbackPrimitive::Line)
                 line.insert(line.end(), prim.vertices.begin(), prim.vertices.end());
-        const Vec3 want[] = {{p.x, p.y + 0.95, p.z}, {p.x + 7.9 * s, p.y + 0.95, p.z},
-                             {p.x + 7.9 * s, p.y + 0.95, p.z}, {p.x + 7.9 * s, p.y - 7.05, p.z}};
+        const Vec3 want[] = {{p.x, p.y + 0.95, p.z},
+                             {p.x + 7.9 * s, p.y + 0.95, p.z},
+                             {p.x + 7.9 * s, p.y + 0.95, p.z},
+                             {p.x + 7.9 * s, p.y - 7.05, p.z}};
         ASSERT_EQ(line.size(), std::size(want));
         for (size_t k = 0; k < line.size(); ++k) {
             EXPECT_NEAR(line[k].x, want[k].x, 1e-3) << "vertex " << k;
@@ -182,11 +181,21 @@ TEST_F(SunLampsTest, LampZeroModelFollowsItsLightButNotItsW)
         InitLightRig();
         for (const char* k = c.keys; *k; ++k) {
             switch (*k) {
-            case '6': MoveLamp0(TAxis::X, 0.25f); break;
-            case '7': MoveLamp0(TAxis::Y, -0.25f); break;
-            case '9': MoveLamp0(TAxis::Y, 0.25f); break;
-            case '8': MoveLamp0(TAxis::Z, -0.25f); break;
-            case 'L': ShiftLamp0W(-0.3L); break;
+            case '6':
+                MoveLamp0(TAxis::X, 0.25f);
+                break;
+            case '7':
+                MoveLamp0(TAxis::Y, -0.25f);
+                break;
+            case '9':
+                MoveLamp0(TAxis::Y, 0.25f);
+                break;
+            case '8':
+                MoveLamp0(TAxis::Z, -0.25f);
+                break;
+            case 'L':
+                ShiftLamp0W(-0.3L);
+                break;
             }
         }
         const Extent moved = ExtentOf(CaptureFeedback(box, kWidth, kHeight, lamp0));
@@ -224,15 +233,15 @@ TEST_F(SunLampsTest, SunAndLampLeaveTheStateTheFrameExpects)
         glDisable(GL_LIGHTING);
         glLineWidth(1);
         glPushMatrix();
-            DrawStreetLamp(lamp.Index, lamp.Side);
-            EXPECT_EQ(ModelViewDepth(), depth + 1) << "lamp " << lamp.Index;
-            const std::vector<float> m = ModelViewMatrix();
-            const Vec3 p = LampP(lamp.Index);
-            const Vec3 cube = {p.x + 7.7 * lamp.Side, p.y - 7.05, p.z};
-            for (int row = 0; row < 3; ++row)  // left at the base cube, not restored
-                EXPECT_NEAR(m[12 + row], base[row] * cube.x + base[4 + row] * cube.y + base[8 + row] * cube.z +
-                                             base[12 + row], 1e-4)
-                    << "lamp " << lamp.Index << " row " << row;
+        DrawStreetLamp(lamp.Index, lamp.Side);
+        EXPECT_EQ(ModelViewDepth(), depth + 1) << "lamp " << lamp.Index;
+        const std::vector<float> m = ModelViewMatrix();
+        const Vec3 p = LampP(lamp.Index);
+        const Vec3 cube = {p.x + 7.7 * lamp.Side, p.y - 7.05, p.z};
+        for (int row = 0; row < 3; ++row)  // left at the base cube, not restored
+            EXPECT_NEAR(m[12 + row],
+                        base[row] * cube.x + base[4 + row] * cube.y + base[8 + row] * cube.z + base[12 + row], 1e-4)
+                << "lamp " << lamp.Index << " row " << row;
         glPopMatrix();
         EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "lamp " << lamp.Index;
         EXPECT_EQ(colour(), (std::array<float, 4>{0.2f, 0.2f, 0.2f, 1})) << "lamp " << lamp.Index;

@@ -129,7 +129,8 @@ TEST_P(PathViewTest, FeedbackOfTheSkippingFrameIsPartOfTheLiteralFrames)
     EXPECT_GT(out.Skipped, 0) << "every view of the path has tiles outside its view";
     ASSERT_FALSE(literal.empty());
     const auto literalPrims = Primitives(literal), skippingPrims = Primitives(skipping);
-    EXPECT_EQ(FirstNotIn(skippingPrims, literalPrims), -1) << "the program's frame sends a primitive the literal frame does not";
+    EXPECT_EQ(FirstNotIn(skippingPrims, literalPrims), -1)
+        << "the program's frame sends a primitive the literal frame does not";
     if (out.Hidden == 0) {
         EXPECT_EQ(FirstDifference(skipping, literal), -1) << "with nothing hidden the streams are the same";
     }
@@ -181,8 +182,8 @@ using ClipPlaneTest = HeadlessGLTest<kW, kH>;
 
 struct FaceCase {
     const char* Name;
-    float X, Y, Z;  // where the face's own origin is put
-    bool FloorGrid; // DrawFloorGrid(Size, Rows, PerRow) instead of DrawTiledFace
+    float X, Y, Z;   // where the face's own origin is put
+    bool FloorGrid;  // DrawFloorGrid(Size, Rows, PerRow) instead of DrawTiledFace
     int32_t Rows, PerRow, Face;
     float Size;
     int64_t Skipped;  // tiles left out
@@ -224,18 +225,18 @@ TEST_F(ClipPlaneTest, FacesAtThePlanesAreDrawnOrSkippedAsTheyMust)
         for (int on = 0; on < 2; ++on) {
             SetNearPlaneView();
             skipped[on] = WithSkipping(on == 1, [&] {
-                stream[on] = Feedback([&] {
-                    glPushMatrix();
-                    glTranslatef(f.X, f.Y, f.Z);
-                    if (f.FloorGrid)
-                        DrawFloorGrid(f.Size, static_cast<float>(f.Rows), static_cast<float>(f.PerRow));
-                    else
-                        DrawTiledFace(f.Rows, f.PerRow, f.Face, f.Size);
-                    matrixAfter[on].resize(16);
-                    glGetFloatv(GL_MODELVIEW_MATRIX, matrixAfter[on].data());
-                    glPopMatrix();
-                });
-            }).Skipped;
+                              stream[on] = Feedback([&] {
+                                  glPushMatrix();
+                                  glTranslatef(f.X, f.Y, f.Z);
+                                  if (f.FloorGrid)
+                                      DrawFloorGrid(f.Size, static_cast<float>(f.Rows), static_cast<float>(f.PerRow));
+                                  else
+                                      DrawTiledFace(f.Rows, f.PerRow, f.Face, f.Size);
+                                  matrixAfter[on].resize(16);
+                                  glGetFloatv(GL_MODELVIEW_MATRIX, matrixAfter[on].data());
+                                  glPopMatrix();
+                              });
+                          }).Skipped;
         }
         EXPECT_EQ(skipped[0], 0) << "the literal switch skips nothing";
         EXPECT_EQ(skipped[1], f.Skipped);

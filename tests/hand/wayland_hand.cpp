@@ -75,12 +75,18 @@ uint32_t NowMs()
 int EvdevKey(const std::string& name)
 {
     static const std::map<std::string, int> keys = {
-        {"Escape", KEY_ESC}, {"Return", KEY_ENTER}, {"BackSpace", KEY_BACKSPACE}, {"space", KEY_SPACE},
-        {"F1", KEY_F1}, {"F2", KEY_F2}, {"F3", KEY_F3}, {"F4", KEY_F4}, {"F5", KEY_F5}, {"F6", KEY_F6},
-        {"F7", KEY_F7}, {"F8", KEY_F8}, {"Up", KEY_UP}, {"Down", KEY_DOWN}, {"Left", KEY_LEFT},
-        {"Right", KEY_RIGHT}, {"1", KEY_1}, {"2", KEY_2}, {"3", KEY_3}, {"4", KEY_4}, {"5", KEY_5},
-        {"6", KEY_6}, {"7", KEY_7}, {"8", KEY_8}, {"9", KEY_9}, {"0", KEY_0}, {"w", KEY_W}, {"a", KEY_A},
-        {"s", KEY_S}, {"d", KEY_D}, {"e", KEY_E}, {"r", KEY_R}, {"h", KEY_H}, {"q", KEY_Q},
+        {"Escape", KEY_ESC},  {"Return", KEY_ENTER}, {"BackSpace", KEY_BACKSPACE},
+        {"space", KEY_SPACE}, {"F1", KEY_F1},        {"F2", KEY_F2},
+        {"F3", KEY_F3},       {"F4", KEY_F4},        {"F5", KEY_F5},
+        {"F6", KEY_F6},       {"F7", KEY_F7},        {"F8", KEY_F8},
+        {"Up", KEY_UP},       {"Down", KEY_DOWN},    {"Left", KEY_LEFT},
+        {"Right", KEY_RIGHT}, {"1", KEY_1},          {"2", KEY_2},
+        {"3", KEY_3},         {"4", KEY_4},          {"5", KEY_5},
+        {"6", KEY_6},         {"7", KEY_7},          {"8", KEY_8},
+        {"9", KEY_9},         {"0", KEY_0},          {"w", KEY_W},
+        {"a", KEY_A},         {"s", KEY_S},          {"d", KEY_D},
+        {"e", KEY_E},         {"r", KEY_R},          {"h", KEY_H},
+        {"q", KEY_Q},
     };
     if (const auto it = keys.find(name); it != keys.end())
         return it->second;
@@ -151,8 +157,8 @@ public:
                 i += c == "key" ? k - 1 : 1;
             } else if (c == "sleep") {
                 Flush();
-                std::this_thread::sleep_for(std::chrono::microseconds(
-                    static_cast<long>(std::atof(arg(1).c_str()) * 1e6)));
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(static_cast<long>(std::atof(arg(1).c_str()) * 1e6)));
                 i += 1;
             } else {
                 return false;
@@ -163,10 +169,7 @@ public:
     }
 
 private:
-    void Flush()
-    {
-        wl_display_roundtrip(display_);
-    }
+    void Flush() { wl_display_roundtrip(display_); }
     void Move(double dx, double dy)
     {
         if (g_.fake) {

@@ -2,8 +2,8 @@
 // Key identities from the toolkit's key events.
 #include <gtest/gtest.h>
 
-#include "window/KeyMap.h"
 #include "commands/VirtualKeys.h"
+#include "window/KeyMap.h"
 
 #include <random>
 #include <sstream>
@@ -21,13 +21,13 @@ TEST(KeyMap, KeysByIdentity)
     };
     const Case cases[] = {
         {Qt::Key_4, Qt::NoModifier, 13, vkKey4},
-        {Qt::Key_4, Qt::KeypadModifier, 83, vkNumpad4},      // Num Lock on
-        {Qt::Key_Left, Qt::KeypadModifier, 83, vkLeft},      // Num Lock off: the arrow
+        {Qt::Key_4, Qt::KeypadModifier, 83, vkNumpad4},  // Num Lock on
+        {Qt::Key_Left, Qt::KeypadModifier, 83, vkLeft},  // Num Lock off: the arrow
         {Qt::Key_0, Qt::NoModifier, 19, vkKey0},
         {Qt::Key_9, Qt::KeypadModifier, 81, vkNumpad9},
         {Qt::Key_ParenRight, Qt::ShiftModifier, 19, vkKey0},  // Shift+0 is still 0
         {Qt::Key_Exclam, Qt::ShiftModifier, 10, vkKey1},
-        {Qt::Key_Ampersand, Qt::NoModifier, 10, vkKey1},      // a layout with symbols on the digit row
+        {Qt::Key_Ampersand, Qt::NoModifier, 10, vkKey1},  // a layout with symbols on the digit row
         {Qt::Key_W, Qt::NoModifier, 25, vkW},
         {Qt::Key_W, Qt::ShiftModifier, 25, vkW},
         {Qt::Key_E, Qt::NoModifier, 26, vkE},
@@ -43,16 +43,16 @@ TEST(KeyMap, KeysByIdentity)
         {Qt::Key_Comma, Qt::NoModifier, 59, vkNone},
         {Qt::Key_Q, Qt::NoModifier, 24, vkQ},
         // A Russian layout: no Latin letter on the key, so its place names it.
-        {0x0426, Qt::NoModifier, 25, vkW},   // Cyrillic Tse
-        {0x0424, Qt::NoModifier, 38, vkA},   // Ef
-        {0x042B, Qt::NoModifier, 39, vkS},   // Yeru
-        {0x0412, Qt::NoModifier, 40, vkD},   // Ve
-        {0x0423, Qt::NoModifier, 26, vkE},   // U
-        {0x0420, Qt::NoModifier, 43, vkH},   // Er
-        {0x041A, Qt::NoModifier, 27, vkR},   // Ka
+        {0x0426, Qt::NoModifier, 25, vkW},     // Cyrillic Tse
+        {0x0424, Qt::NoModifier, 38, vkA},     // Ef
+        {0x042B, Qt::NoModifier, 39, vkS},     // Yeru
+        {0x0412, Qt::NoModifier, 40, vkD},     // Ve
+        {0x0423, Qt::NoModifier, 26, vkE},     // U
+        {0x0420, Qt::NoModifier, 43, vkH},     // Er
+        {0x041A, Qt::NoModifier, 27, vkR},     // Ka
         {0x0419, Qt::NoModifier, 24, vkNone},  // Short I, at Q's place: no key of ours
         // A Greek layout.
-        {0x03A3, Qt::NoModifier, 39, vkS},   // Sigma
+        {0x03A3, Qt::NoModifier, 39, vkS},  // Sigma
         // A Latin letter wins over the place (French: Z where a US keyboard has W).
         {Qt::Key_Z, Qt::NoModifier, 25, 'Z'},
     };
@@ -96,11 +96,11 @@ TEST(PressedKeys, RepeatsAndReleaseStayWhatThePressStarted)
     EXPECT_EQ(keys.Press(25, 'Z', false, 3100), 'Z') << "the focus left in between: nothing to pair with";
     keys.Release(25, 'Z', 3200);
 
-    EXPECT_EQ(keys.Press(0, vkE, true, 0), vkE);      // a posted key has no place
+    EXPECT_EQ(keys.Press(0, vkE, true, 0), vkE);  // a posted key has no place
     EXPECT_EQ(keys.Release(0, vkBack, 0), vkBack);
     EXPECT_EQ(keys.Press(0, vkE, false, 0), vkE) << "time 0 pairs with nothing";
     keys.Press(38, vkA, false, 4000);
-    keys.Clear();                                     // the focus left: its release went elsewhere
+    keys.Clear();  // the focus left: its release went elsewhere
     EXPECT_EQ(keys.Release(38, vkNone, 4100), vkNone);
     EXPECT_EQ(keys.Release(300, vkD, 4200), vkD) << "a key code out of range keeps its own name";
 }

@@ -105,8 +105,8 @@ TEST(CoverBuffer, ACandidateCalledHiddenIsHiddenAtEverySampleByBruteForce)
                             in = in && Inside(o.P, k, x, y) >= (o.Erode[k] ? kErosion : 0);
                         covered = covered || (in && PlaneDepth(o.P, x, y) < nearest - kGap);
                     }
-                    ASSERT_TRUE(covered) << "seed " << seed << " candidate " << c << ": sample (" << px << ", "
-                                         << py << ") of a " << w << "x" << h << " window is not covered";
+                    ASSERT_TRUE(covered) << "seed " << seed << " candidate " << c << ": sample (" << px << ", " << py
+                                         << ") of a " << w << "x" << h << " window is not covered";
                 }
         }
     }

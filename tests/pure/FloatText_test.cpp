@@ -10,7 +10,7 @@ namespace {
 
 struct Case {
     double value;
-    const char* dot;    // with "." as the separator
+    const char* dot;  // with "." as the separator
 };
 
 TEST(FloatText, GeneralFormatTable)

@@ -25,7 +25,12 @@ TEST(FpsCounter, MeasuringWindowsTable)
         // The digits of the single-precision value, not of the exact quotient.
         {"1001 ms is", {59, 2000, 7.0f}, 3001, true, static_cast<float>(60000.0 / 1001.0), "59.9400596618652"},
         {"101 frames in 1010 ms", {100, 5000, 0.0f}, 6010, true, 100.0f, "100"},
-        {"across the 32-bit wrap", {29, 0xFFFFFF00u, 0.0f}, 0x000002F5u, true, static_cast<float>(30000.0 / 1013.0), "29.6150054931641"},
+        {"across the 32-bit wrap",
+         {29, 0xFFFFFF00u, 0.0f},
+         0x000002F5u,
+         true,
+         static_cast<float>(30000.0 / 1013.0),
+         "29.6150054931641"},
     };
     for (const Case& c : cases) {
         TFpsCounter fps = c.start;

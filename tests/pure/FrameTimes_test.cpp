@@ -66,12 +66,11 @@ TEST(FrameTimesTest, TableHasALinePerLegDoneThenTheRunAndTheMachine)
     const std::string table = FormatReportTable(TwoLegs());
     if (kept)
         std::setlocale(LC_NUMERIC, "C");
-    for (const char* expected : {
-             "2 of 3 legs, 4 frames each",
-             "start -> key 1 ", "      4      25.00    40.00     40.00\n",
-             "key 1 -> key 2 ", "      4       5.00   125.00     28.57\n",
-             "whole run: 8 frames, mean 33.33 fps, 1% low 8.00 fps (stopped early)\n",
-             "GL renderer: llvmpipe \"quoted\"\\\n", "GL version: 4.5\n", "size: 320x180\n", "CPU threads: 2\n"})
+    for (const char* expected :
+         {"2 of 3 legs, 4 frames each", "start -> key 1 ", "      4      25.00    40.00     40.00\n", "key 1 -> key 2 ",
+          "      4       5.00   125.00     28.57\n",
+          "whole run: 8 frames, mean 33.33 fps, 1% low 8.00 fps (stopped early)\n",
+          "GL renderer: llvmpipe \"quoted\"\\\n", "GL version: 4.5\n", "size: 320x180\n", "CPU threads: 2\n"})
         EXPECT_NE(table.find(expected), std::string::npos) << "missing '" << expected << "' in\n" << table;
     EXPECT_EQ(LegProgressLine(TwoLegs(), 1), "leg 2/3 done: key 1 -> key 2, 4 frames, 28.6 fps");
 }
@@ -85,7 +84,8 @@ TEST(FrameTimesTest, TableAndJsonSayWhatTheFramesLeftOut)
         const char* json;
     } cases[] = {
         {false, 1234.4, 5678.6, 901.5,
-         "tiles left out per frame: 1234 outside the view, 5679 unable to reach a pixel, 902 of them behind something nearer "
+         "tiles left out per frame: 1234 outside the view, 5679 unable to reach a pixel, 902 of them behind something "
+         "nearer "
          "(--literal draws them all)\n",
          "\"literal\": false,\n  \"outside_tiles_per_frame\": 1234.4,\n  \"hidden_tiles_per_frame\": 5678.6,\n"
          "  \"occluded_tiles_per_frame\": 901.5,"},
@@ -108,11 +108,10 @@ TEST(FrameTimesTest, JsonCarriesTheSameFiguresEscaped)
     TBenchmarkReport r = TwoLegs();
     r.Complete = true;
     const std::string json = FormatReportJson(r);
-    for (const char* expected : {
-             "\"complete\": true", "\"gl_renderer\": \"llvmpipe \\\"quoted\\\"\\\\\"", "\"frames\": 8,",
-             "\"mean_fps\": 33.33", "\"one_percent_low_fps\": 8.00", "\"legs_planned\": 3",
-             "\"median_ms\": 25.00, \"p99_ms\": 40.00, \"mean_fps\": 40.00",
-             "\"frame_ms\": [5.000, 5.000, 5.000, 125.000]"})
+    for (const char* expected : {"\"complete\": true", "\"gl_renderer\": \"llvmpipe \\\"quoted\\\"\\\\\"",
+                                 "\"frames\": 8,", "\"mean_fps\": 33.33", "\"one_percent_low_fps\": 8.00",
+                                 "\"legs_planned\": 3", "\"median_ms\": 25.00, \"p99_ms\": 40.00, \"mean_fps\": 40.00",
+                                 "\"frame_ms\": [5.000, 5.000, 5.000, 125.000]"})
         EXPECT_NE(json.find(expected), std::string::npos) << "missing '" << expected << "' in\n" << json;
 }
 

@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "lighting/LightRig.h"
 #include "commands/KeyTable.h"
 #include "commands/ProgramState.h"
+#include "commands/VirtualKeys.h"
+#include "lighting/LightRig.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
-#include "commands/VirtualKeys.h"
 #include "scene/Frame.h"
 
 namespace {
@@ -45,10 +45,7 @@ public:
 
 class KeyTableTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetProgramState();
-    }
+    void SetUp() override { ResetProgramState(); }
     RecordingHost host;
 };
 
@@ -222,10 +219,9 @@ TEST_F(KeyTableTest, HelpStopsHeldKeysAndTheyStayStopped)
     const TMenuItem* help = &PopupMenuItems[helpIndex];
     help->Click(host);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0],
-              "WASD - move\r\nE - lighting on/off\r\n"
-              "H - Show/Hide StatusBar and Monitors (not Recomended)\r\n"
-              "Mouse right button click for show PopUp menu");
+    EXPECT_EQ(host.messages[0], "WASD - move\r\nE - lighting on/off\r\n"
+                                "H - Show/Hide StatusBar and Monitors (not Recomended)\r\n"
+                                "Mouse right button click for show PopUp menu");
     EXPECT_EQ(heldDuring[0], 0);
     EXPECT_EQ(heldDuring[3], 0);
     // The keys' releases went to the box: only a new press walks again.

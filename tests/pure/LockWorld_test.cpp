@@ -34,21 +34,21 @@ enum class TGrant { AtOnce, Late, Never, Any };
 // What a run of cases has to have shown at least once, so that the model
 // is known to reach the path the case is named after.
 enum class TSight {
-    CountedBeforeConfirmation,  // travel counted while a new lock waited for its confirmation
-    CountedWithARefusedLock,    // travel counted with a lock the compositor never grants
-    CountedAfterTheLockWasLost, // travel counted after the compositor took the lock away
-    FocusLostWhileLocked,       // the keyboard focus left while the lock was in effect
-    CountedWithNoLockMade,      // travel counted after a Take the window layer could not carry out
-    ConfirmationAfterRelease,   // a confirmation came for a lock already given up
+    CountedBeforeConfirmation,   // travel counted while a new lock waited for its confirmation
+    CountedWithARefusedLock,     // travel counted with a lock the compositor never grants
+    CountedAfterTheLockWasLost,  // travel counted after the compositor took the lock away
+    FocusLostWhileLocked,        // the keyboard focus left while the lock was in effect
+    CountedWithNoLockMade,       // travel counted after a Take the window layer could not carry out
+    ConfirmationAfterRelease,    // a confirmation came for a lock already given up
     Count
 };
 
 struct TWorldCase {
     const char* name;
     TGrant grant;
-    int unlockWeight;   // how often the compositor takes a granted lock away
-    int notMadePercent; // of the Takes the window layer cannot carry out
-    bool wlFixed;       // deltas in wl_fixed_t, as the compositor sends them; else any double
+    int unlockWeight;    // how often the compositor takes a granted lock away
+    int notMadePercent;  // of the Takes the window layer cannot carry out
+    bool wlFixed;        // deltas in wl_fixed_t, as the compositor sends them; else any double
     TSight mustSee;
 };
 
@@ -92,19 +92,45 @@ public:
         for (int i = 0; i < steps && why_.empty(); ++i) {
             CompositorTick();
             switch (action(rng_)) {
-            case 0: HandMoves(); break;
-            case 1: PointerLeaves(); break;
-            case 2: PointerEnters(); break;
-            case 3: FocusLeaves(); break;
-            case 4: FocusEnters(); break;
-            case 5: CompositorUnlocks(); break;
-            case 6: OpenOwn(TOwn::Menu); break;
-            case 7: OpenOwn(TOwn::Box); break;
-            case 8: MenuItemOpensBox(); break;
-            case 9: CloseOwn(); break;
-            case 10: ToggleSuspended(); break;
-            case 11: Resize(); break;
-            default: CallHoldLock(); break;
+            case 0:
+                HandMoves();
+                break;
+            case 1:
+                PointerLeaves();
+                break;
+            case 2:
+                PointerEnters();
+                break;
+            case 3:
+                FocusLeaves();
+                break;
+            case 4:
+                FocusEnters();
+                break;
+            case 5:
+                CompositorUnlocks();
+                break;
+            case 6:
+                OpenOwn(TOwn::Menu);
+                break;
+            case 7:
+                OpenOwn(TOwn::Box);
+                break;
+            case 8:
+                MenuItemOpensBox();
+                break;
+            case 9:
+                CloseOwn();
+                break;
+            case 10:
+                ToggleSuspended();
+                break;
+            case 11:
+                Resize();
+                break;
+            default:
+                CallHoldLock();
+                break;
             }
         }
         // The user closes what is open and comes back: the window holds the
@@ -150,8 +176,7 @@ private:
     int Percent() { return std::uniform_int_distribution<int>(0, 99)(rng_); }
 
     // The story is told only when a failing seed runs again.
-    template <class F>
-    void Log(F&& line)
+    template <class F> void Log(F&& line)
     {
         if (logging_)
             log_ << line() << "\n";
@@ -170,9 +195,8 @@ private:
     {
         std::ostringstream s;
         s << " [started " << started_ << " focused " << focused_ << " inside " << inside_ << " own "
-          << static_cast<int>(own_) << " suspended " << suspended_ << " lock " << lock_ << " active "
-          << active_ << " grant in " << grantIn_ << " phase " << static_cast<int>(PointerLockState.Phase)
-          << "]";
+          << static_cast<int>(own_) << " suspended " << suspended_ << " lock " << lock_ << " active " << active_
+          << " grant in " << grantIn_ << " phase " << static_cast<int>(PointerLockState.Phase) << "]";
         return s.str();
     }
 
@@ -186,7 +210,9 @@ private:
         const std::string call = "HoldLock(" + std::to_string(keeps) + ")";
         bool notMade = false;
         switch (r) {
-        case TLockRequest::Keep: Log([&] { return call + ": keep" + State(); }); break;
+        case TLockRequest::Keep:
+            Log([&] { return call + ": keep" + State(); });
+            break;
         case TLockRequest::Take:
             Log([&] { return call + ": take" + State(); });
             if (lock_) {
@@ -227,8 +253,8 @@ private:
         }
         }
         if (lock_ != (keeps && Holds() && !notMade))
-            Fail(std::string(lock_ ? "a lock object" : "no lock object") + " after " + call +
-                 " while the window " + (Holds() ? "holds" : "does not hold") + " the pointer" + State());
+            Fail(std::string(lock_ ? "a lock object" : "no lock object") + " after " + call + " while the window " +
+                 (Holds() ? "holds" : "does not hold") + " the pointer" + State());
     }
     // The window layer looks again after most of the compositor's events.
     void AfterFact()
@@ -244,9 +270,12 @@ private:
         if (g == TGrant::Any)
             g = static_cast<TGrant>(std::uniform_int_distribution<int>(0, 2)(rng_));
         switch (g) {
-        case TGrant::AtOnce: return 0;
-        case TGrant::Late: return std::uniform_int_distribution<int>(1, 25)(rng_);
-        default: return -1;
+        case TGrant::AtOnce:
+            return 0;
+        case TGrant::Late:
+            return std::uniform_int_distribution<int>(1, 25)(rng_);
+        default:
+            return -1;
         }
     }
     // The lock takes effect once it is due and the pointer is over the surface.
@@ -345,8 +374,8 @@ private:
             Log([&] {
                 std::ostringstream line;
                 line.precision(17);
-                line << hand() << ": the look rule receives " << Pair(mx, my) << ", in all "
-                     << Pair(gotX_, gotY_) << " of (" << trueX_ << ", " << trueY_ << ")";
+                line << hand() << ": the look rule receives " << Pair(mx, my) << ", in all " << Pair(gotX_, gotY_)
+                     << " of (" << trueX_ << ", " << trueY_ << ")";
                 return line.str();
             });
         } else {
@@ -367,8 +396,8 @@ private:
         if (!within(gotX_, trueX_) || !within(gotY_, trueY_)) {
             std::ostringstream s;
             s.precision(17);
-            s << "the look rule received " << Pair(gotX_, gotY_) << " px, the held travel is (" << trueX_
-              << ", " << trueY_ << ")";
+            s << "the look rule received " << Pair(gotX_, gotY_) << " px, the held travel is (" << trueX_ << ", "
+              << trueY_ << ")";
             Fail(s.str());
         }
     }
@@ -516,8 +545,7 @@ TEST(PointerLockWorld, HeldTravelReachesTheLookWithOneLockAtATime)
         {"lock lost to the compositor", TGrant::Any, 8, 5, true, TSight::CountedAfterTheLockWasLost},
         {"focus lost while locked", TGrant::AtOnce, 0, 0, true, TSight::FocusLostWhileLocked},
         {"lock objects not made", TGrant::AtOnce, 2, 40, true, TSight::CountedWithNoLockMade},
-        {"any compositor, deltas of any fraction", TGrant::Any, 3, 5, false,
-         TSight::CountedBeforeConfirmation},
+        {"any compositor, deltas of any fraction", TGrant::Any, 3, 5, false, TSight::CountedBeforeConfirmation},
     };
     for (const TWorldCase& c : cases) {
         SCOPED_TRACE(c.name);

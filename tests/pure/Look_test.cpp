@@ -42,7 +42,7 @@ TEST_F(LookTest, ZeroMovementTurnsNothing)
 
 struct HorizontalCase {
     const char* name;
-    int dx;               // pixels right of the start (320)
+    int dx;  // pixels right of the start (320)
     double centerX;
     double centerZ;
     int mnojX1;
@@ -134,8 +134,7 @@ TEST_F(LookTest, LookKeysTable)
         int dirX, dirZ;
         double cx, cz;
     };
-    const KeyCase cases[] = {
-        {0, -1, 0.1, -2.0}, {+1, 0, 3.1, 1.0}, {0, +1, 0.1, 4.0}, {-1, 0, -2.9, 1.0}};
+    const KeyCase cases[] = {{0, -1, 0.1, -2.0}, {+1, 0, 3.1, 1.0}, {0, +1, 0.1, 4.0}, {-1, 0, -2.9, 1.0}};
     for (const KeyCase& c : cases) {
         SetUp();
         LookAlong(c.dirX, c.dirZ);

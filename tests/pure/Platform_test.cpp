@@ -22,7 +22,7 @@ TEST(Platform, TheChoiceByWhatTheSessionOffers)
         TWaylandOffer offer;
         const char* used;
         bool look;
-        int probes;        // how often the compositor is to be asked
+        int probes;         // how often the compositor is to be asked
         bool x11OnWayland;  // the X display check is told the user asked for X11
     } cases[] = {
         // An X session, whatever the user's value names.
@@ -75,8 +75,9 @@ TEST(Platform, TheChoiceByWhatTheSessionOffers)
 // The note names what the compositor lacks.
 TEST(Platform, TheNoteNamesWhatIsMissing)
 {
-    const TPlatformChoice choice =
-        ChoosePlatform(nullptr, true, false, [] { return TWaylandOffer{true, true, false, false}; });
+    const TPlatformChoice choice = ChoosePlatform(nullptr, true, false, [] {
+        return TWaylandOffer{true, true, false, false};
+    });
     EXPECT_NE(choice.Note.find("pointer-constraints, relative-pointer"), std::string::npos) << choice.Note;
     EXPECT_EQ(choice.Note.find("xdg-shell"), std::string::npos) << choice.Note;
 }

@@ -246,7 +246,11 @@ TEST_F(PointerLock, LateLockEventsAfterTheReleaseAreIgnored)
     const Case cases[] = {
         {"locked", [] { NoteLocked(); }},
         {"unlocked", [] { NoteUnlocked(); }},
-        {"locked then unlocked", [] { NoteLocked(); NoteUnlocked(); }},
+        {"locked then unlocked",
+         [] {
+             NoteLocked();
+             NoteUnlocked();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,7 +395,7 @@ TEST_F(PointerLock, ASweepAndItsNegationReturnTheLookExactly)
 {
     struct Case {
         const char* name;
-        int maxUnits;  // the largest step, 1/256 of a pixel
+        int maxUnits;   // the largest step, 1/256 of a pixel
         bool reversed;  // the way back retraces the steps in reverse order
     };
     const Case cases[] = {

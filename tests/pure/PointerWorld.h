@@ -80,7 +80,7 @@ struct TDevice {
     int scale = 1;
     bool handKnown = false;
     TPoint hand{};
-    bool recognised = false;  // a motion of its own reached a window of ours: the program knows its kind
+    bool recognised = false;    // a motion of its own reached a window of ours: the program knows its kind
     bool splitReports = false;  // steps only: its reports name a source the pointer's events never name
 };
 
@@ -99,9 +99,9 @@ public:
     // placed: where placing puts the form (the primary monitor, or a smaller
     // window). Devices: the first steps; warps name the last device that
     // moved, or the master pointer (masterSource) as a nested server does.
-    TPointerWorld(std::vector<TRect> monitors, double scale, uint32_t firstSeq, std::vector<TDevice> devices = {{6, false}},
-                  std::optional<TRect> placed = std::nullopt, uint16_t masterSource = 0,
-                  TWarpFate warpFate = TWarpFate::Honoured)
+    TPointerWorld(std::vector<TRect> monitors, double scale, uint32_t firstSeq,
+                  std::vector<TDevice> devices = {{6, false}}, std::optional<TRect> placed = std::nullopt,
+                  uint16_t masterSource = 0, TWarpFate warpFate = TWarpFate::Honoured)
         : devices(std::move(devices)), scale(scale), warpFate(warpFate), monitors_(std::move(monitors)),
           clientSeq_(firstSeq), lastProcessed_(firstSeq), masterSource_(masterSource)
     {
@@ -143,24 +143,43 @@ public:
             if (r.seq == startSeq)
                 started = true;
             switch (warpFate) {
-            case TWarpFate::Honoured: MovePointer(r.target, {}); break;
+            case TWarpFate::Honoured:
+                MovePointer(r.target, {});
+                break;
             case TWarpFate::Ignored:
                 compositor_.push_back(pointer);
                 MovePointer(r.target, {});
                 break;
-            case TWarpFate::Late: compositor_.push_back(r.target); break;
+            case TWarpFate::Late:
+                compositor_.push_back(r.target);
+                break;
             case TWarpFate::PixelOff:
                 MovePointer(r.target, {});
                 compositor_.push_back({r.target.X - 1, r.target.Y - 1});
                 break;
             }
             return true;
-        case TRequest::Grab: grabbed = true; SetFocus(TWin::Menu); break;
-        case TRequest::Ungrab: grabbed = false; SetFocus(TWin::Form); break;
-        case TRequest::ShowBox: boxShown = true; SetFocus(TWin::Box); break;
-        case TRequest::HideBox: boxShown = false; SetFocus(TWin::Form); break;
-        case TRequest::PlaceForm: form = placed_; break;
-        case TRequest::Other: break;
+        case TRequest::Grab:
+            grabbed = true;
+            SetFocus(TWin::Menu);
+            break;
+        case TRequest::Ungrab:
+            grabbed = false;
+            SetFocus(TWin::Form);
+            break;
+        case TRequest::ShowBox:
+            boxShown = true;
+            SetFocus(TWin::Box);
+            break;
+        case TRequest::HideBox:
+            boxShown = false;
+            SetFocus(TWin::Form);
+            break;
+        case TRequest::PlaceForm:
+            form = placed_;
+            break;
+        case TRequest::Other:
+            break;
         }
         Crossing(before);
         return true;
@@ -280,7 +299,8 @@ public:
     void ServerMovesPointerOff()
     {
         for (const TRect& m : monitors_) {
-            const TPoint corners[] = {{m.X, m.Y}, {m.X + m.W - 1, m.Y}, {m.X, m.Y + m.H - 1}, {m.X + m.W - 1, m.Y + m.H - 1}};
+            const TPoint corners[] = {
+                {m.X, m.Y}, {m.X + m.W - 1, m.Y}, {m.X, m.Y + m.H - 1}, {m.X + m.W - 1, m.Y + m.H - 1}};
             for (const TPoint& c : corners)
                 if (!form.Contains(c)) {
                     Log("server moves the pointer" + At(c));
@@ -322,8 +342,8 @@ public:
             program.Raw({e.source, e.seq, e.time, e.raw, e.raw});
             // The server writes one move's events together: the program reads
             // them in one go.
-            while (!events_.empty() && events_.front().kind == TWorldEvent::Pointer &&
-                   events_.front().seq == e.seq && events_.front().time == e.time)
+            while (!events_.empty() && events_.front().kind == TWorldEvent::Pointer && events_.front().seq == e.seq &&
+                   events_.front().time == e.time)
                 Deliver(program);
             break;
         case TWorldEvent::Pointer:
@@ -331,8 +351,14 @@ public:
                 At(e.root) + " from " + std::to_string(e.source) + " t" + std::to_string(e.time));
             program.Pointer({e.pointerKind, e.seq, e.root, e.win == TWin::Form, e.source, e.time, e.axes});
             break;
-        case TWorldEvent::FocusIn: Log("program reads focus in"); program.Focus(true); break;
-        case TWorldEvent::FocusOut: Log("program reads focus out"); program.Focus(false); break;
+        case TWorldEvent::FocusIn:
+            Log("program reads focus in");
+            program.Focus(true);
+            break;
+        case TWorldEvent::FocusOut:
+            Log("program reads focus out");
+            program.Focus(false);
+            break;
         case TWorldEvent::RightPress:
             Log("program reads right press");
             if (e.win == TWin::Form && !menuOpen && !boxOpen) {
@@ -380,8 +406,8 @@ public:
     TRect form, box, other;
     bool grabbed = false, boxShown = false, otherRaised = false;
     TWin focus;
-    bool started = false;      // the server did the first hold's warp
-    uint32_t startSeq = 0;     // which warp that is (0: none asked yet)
+    bool started = false;                    // the server did the first hold's warp
+    uint32_t startSeq = 0;                   // which warp that is (0: none asked yet)
     bool menuOpen = false, boxOpen = false;  // as the program knows them
     double scale;
     TWarpFate warpFate;
@@ -436,8 +462,8 @@ private:
         return out;
     }
     struct Move {
-        TDevice* device = nullptr;  // none: a warp
-        TPoint step{};              // the hand's travel
+        TDevice* device = nullptr;            // none: a warp
+        TPoint step{};                        // the hand's travel
         std::optional<bool> heldWhenFixed{};  // fixed before a warp the server did since
     };
     void MovePointer(TPoint to, Move move)
@@ -464,8 +490,8 @@ private:
             const bool counts = fixedEarlier ? *move.heldWhenFixed : Counts(pointer);
             if (shows && !dev->splitReports)
                 dev->recognised = true;
-            Log(std::string("hand moves device ") + std::to_string(dev->id) + " t" + std::to_string(time_ + 1) + At(pointer) + " ->" + At(to) +
-                (fixedEarlier ? " (fixed before the warp)" : "") +
+            Log(std::string("hand moves device ") + std::to_string(dev->id) + " t" + std::to_string(time_ + 1) +
+                At(pointer) + " ->" + At(to) + (fixedEarlier ? " (fixed before the warp)" : "") +
                 (counts ? " (counts " + std::to_string(travel.X) + "," + std::to_string(travel.Y) + ")" : ""));
             if (counts) {
                 truthX += travel.X;
@@ -538,13 +564,18 @@ private:
             if (e.win == TWin::Form && !menuWillOpen_ && !boxWillOpen_)
                 menuWillOpen_ = true;
             break;
-        case TWorldEvent::MenuDone: menuWillOpen_ = false; break;
+        case TWorldEvent::MenuDone:
+            menuWillOpen_ = false;
+            break;
         case TWorldEvent::KeyFive:
             if (!menuWillOpen_ && !boxWillOpen_)
                 boxWillOpen_ = true;
             break;
-        case TWorldEvent::BoxOk: boxWillOpen_ = false; break;
-        default: break;
+        case TWorldEvent::BoxOk:
+            boxWillOpen_ = false;
+            break;
+        default:
+            break;
         }
     }
 

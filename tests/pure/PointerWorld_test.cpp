@@ -85,11 +85,16 @@ std::vector<TRect> RandomLayout(std::mt19937& rng)
     std::uniform_int_distribution<int> kind(0, 4);
     const TRect full{0, 0, 1920, 1080};
     switch (kind(rng)) {
-    case 0: return {full};
-    case 1: return {{1920, 0, 1920, 1080}, {0, 400, 1920, 1080}};        // primary right, other lowered
-    case 2: return {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};          // primary left, different sizes
-    case 3: return {{0, 1080, 1920, 1080}, {0, 0, 1920, 1080}};          // primary below
-    default: return {{2560, 300, 1366, 768}, {0, 0, 2560, 1440}};        // odd size, both origins non-zero
+    case 0:
+        return {full};
+    case 1:
+        return {{1920, 0, 1920, 1080}, {0, 400, 1920, 1080}};  // primary right, other lowered
+    case 2:
+        return {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};  // primary left, different sizes
+    case 3:
+        return {{0, 1080, 1920, 1080}, {0, 0, 1920, 1080}};  // primary below
+    default:
+        return {{2560, 300, 1366, 768}, {0, 0, 2560, 1440}};  // odd size, both origins non-zero
     }
 }
 
@@ -114,9 +119,10 @@ RunResult RunOnce(uint32_t seed, int steps)
     std::optional<TRect> placed;
     if (coin(rng)) {
         const TRect& p = layout[0];
-        placed = TRect{p.X + std::uniform_int_distribution<int>(0, 300)(rng),
-                       p.Y + std::uniform_int_distribution<int>(0, 200)(rng),
-                       std::uniform_int_distribution<int>(300, 900)(rng), std::uniform_int_distribution<int>(250, 700)(rng)};
+        placed =
+            TRect{p.X + std::uniform_int_distribution<int>(0, 300)(rng),
+                  p.Y + std::uniform_int_distribution<int>(0, 200)(rng),
+                  std::uniform_int_distribution<int>(300, 900)(rng), std::uniform_int_distribution<int>(250, 700)(rng)};
     }
     // The first device steps; others step or follow the hand (a tablet in
     // finer units, a nested server's pointer in pixels).
@@ -238,14 +244,14 @@ RunResult RunOnce(uint32_t seed, int steps)
         why << "the view turned by (" << (Camera.CenterX - start.CenterX) * 200 << ", "
             << -(Camera.CenterY - start.CenterY) * 200 << ") px\n";
     if (fate == TWarpFate::Honoured && world.pointer != world.Centre())
-        why << "the pointer stands at (" << world.pointer.X << "," << world.pointer.Y << "), not at the window's centre ("
-            << world.Centre().X << "," << world.Centre().Y << ")\n";
+        why << "the pointer stands at (" << world.pointer.X << "," << world.pointer.Y
+            << "), not at the window's centre (" << world.Centre().X << "," << world.Centre().Y << ")\n";
     if (!world.started)
         why << "the window never took the pointer\n";
     if (why.str().empty())
         return {true, {}};
-    return {false, "seed " + std::to_string(seed) + ", scale " + std::to_string(scale) + ", warp fate " + std::to_string(static_cast<int>(fate)) + ":\n" + why.str() +
-                       "events:\n" + world.LogText()};
+    return {false, "seed " + std::to_string(seed) + ", scale " + std::to_string(scale) + ", warp fate " +
+                       std::to_string(static_cast<int>(fate)) + ":\n" + why.str() + "events:\n" + world.LogText()};
 }
 
 TEST(PointerWorld, HeldTravelReachesTheViewExactlyInEveryInterleaving)

@@ -53,7 +53,8 @@ protected:
     // the pointer's own event under XWayland.
     void Event(K kind, uint32_t seq, TPoint root, bool overForm = true, uint16_t source = 2, uint32_t time = 0)
     {
-        Look(NotePointerEvent({kind, seq, root, overForm, source, time, {{true, true}, {double(root.X), double(root.Y)}}}));
+        Look(NotePointerEvent(
+            {kind, seq, root, overForm, source, time, {{true, true}, {double(root.X), double(root.Y)}}}));
     }
     void Report(uint16_t source, uint32_t time, double dx, double dy)
     {
@@ -82,14 +83,14 @@ TEST_F(RecentreTest, StepsCountWhereverTheCompositorPutsTheWarpedPointer)
     Start();
     Step(6, 0, {966, 540});
     ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
-    Event(K::Motion, seq_, kCentre);            // the warp's own event
-    Event(K::Motion, seq_, {959, 539});         // the compositor lands it a pixel off
+    Event(K::Motion, seq_, kCentre);     // the warp's own event
+    Event(K::Motion, seq_, {959, 539});  // the compositor lands it a pixel off
     Step(6, 0, {965, 539});
     ASSERT_TRUE(RecentreAt(kCentre, WarpFn()));
     Event(K::Motion, seq_, kCentre);
-    Event(K::Motion, seq_, {971, 540});         // it ignores the warp: the pointer goes back
+    Event(K::Motion, seq_, {971, 540});  // it ignores the warp: the pointer goes back
     Step(-3, 2, {968, 542});
-    Step(5, 1, {963, 541});                     // fixed before the warp was done, sent after it
+    Step(5, 1, {963, 541});  // fixed before the warp was done, sent after it
     EXPECT_NEAR(TurnedX(), 6 + 6 - 3 + 5, 1e-9);
     EXPECT_NEAR(TurnedY(), 2 + 1, 1e-9);
     EXPECT_FALSE(RecentreAt({963, 541}, WarpFn())) << "already there";
@@ -219,14 +220,18 @@ TEST_F(RecentreTest, APointerThatFollowsTheHandIsMeasuredFromTheHandAcrossWarps)
     constexpr uint16_t kNested = 7;
     auto handAt = [&](TPoint p) {
         ++time_;
-        NoteRawMotion({kNested, seq_, time_, {{true, true}, {double(p.X), double(p.Y)}}, {{true, true}, {double(p.X), double(p.Y)}}});
+        NoteRawMotion({kNested,
+                       seq_,
+                       time_,
+                       {{true, true}, {double(p.X), double(p.Y)}},
+                       {{true, true}, {double(p.X), double(p.Y)}}});
         Event(K::Motion, seq_, p, true, kNested, time_);
     };
     handAt({966, 540});  // first seen: from where the pointer stood
     handAt({972, 540});
     ASSERT_TRUE(RecentreAt(kCentre, WarpFn())) << "a stepping pointer may still come";
     Event(K::Motion, seq_, kCentre, true, 2, ++time_);  // the warp's own event: no raw report
-    handAt({978, 543});  // from the hand at 972, not from the centre
+    handAt({978, 543});                                 // from the hand at 972, not from the centre
     EXPECT_NEAR(TurnedX(), 18, 1e-9);
     EXPECT_NEAR(TurnedY(), 3, 1e-9);
     // The window layer leaves such a pointer where the hand put it.
@@ -315,10 +320,18 @@ TEST(MoveKinds, ARawReportNamingTheEventsPositionIsAHandFollowingPointer)
     };
     const Case cases[] = {
         {"nested server", {{true, true}, {646, 360}}, {{true, true}, {646, 360}}, {{true, true}, {646, 360}}, true},
-        {"tablet units", {{true, true}, {21964, 12240}}, {{true, true}, {0.5, 0.3}}, {{true, true}, {21964, 12240}}, true},
+        {"tablet units",
+         {{true, true}, {21964, 12240}},
+         {{true, true}, {0.5, 0.3}},
+         {{true, true}, {21964, 12240}},
+         true},
         {"transformed only", {{true, true}, {1, 2}}, {{true, true}, {300, 200}}, {{true, true}, {300, 200}}, true},
         {"a step", {{true, true}, {6, 0}}, {{true, true}, {6, 0}}, {{true, true}, {646, 360}}, false},
-        {"a step along x from x = 0", {{true, false}, {6, 0}}, {{true, false}, {6, 0}}, {{true, true}, {6, 360}}, false},
+        {"a step along x from x = 0",
+         {{true, false}, {6, 0}},
+         {{true, false}, {6, 0}},
+         {{true, true}, {6, 360}},
+         false},
         {"one axis differs", {{true, true}, {646, 361}}, {{true, true}, {646, 361}}, {{true, true}, {646, 360}}, false},
         {"no valuators", {{true, true}, {646, 360}}, {{true, true}, {646, 360}}, {{false, false}, {0, 0}}, false},
     };

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "options/SnapshotOptions.h"
 #include "commands/KeyTable.h"
 #include "commands/VirtualKeys.h"
+#include "options/SnapshotOptions.h"
 
 namespace {
 
@@ -28,9 +28,8 @@ TEST(SnapshotOptions, SizeAcceptsWidthByHeight)
 
 TEST(SnapshotOptions, SizeRefusesWhatIsNotTwoPositiveWholeNumbers)
 {
-    for (const char* text : {"0x0", "0x100", "100x0", "-5x10", "10x-5", "1920", "1920x", "x1080", "", "x",
-                             "1920X1080", "19.5x10", "+5x5", " 5x5", "5x5 ", "5x5x5", "axb",
-                             "99999999999x10", "10x2147483648"}) {
+    for (const char* text : {"0x0", "0x100", "100x0", "-5x10", "10x-5", "1920", "1920x", "x1080", "", "x", "1920X1080",
+                             "19.5x10", "+5x5", " 5x5", "5x5 ", "5x5x5", "axb", "99999999999x10", "10x2147483648"}) {
         int w = 7, h = 9;
         const std::string problem = ParseSnapshotSize(text, w, h);
         EXPECT_NE(problem.find("invalid size '" + std::string(text) + "'"), std::string::npos)
@@ -42,8 +41,8 @@ TEST(SnapshotOptions, SizeRefusesWhatIsNotTwoPositiveWholeNumbers)
 
 TEST(SnapshotOptions, ViewNamesTheLookKeys)
 {
-    const std::pair<const char*, uint16_t> cases[] = {
-        {"1", vkKey1}, {"2", vkKey2}, {"3", vkKey3}, {"4", vkKey4}, {"R", vkR}, {"r", vkR}};
+    const std::pair<const char*, uint16_t> cases[] = {{"1", vkKey1}, {"2", vkKey2}, {"3", vkKey3},
+                                                      {"4", vkKey4}, {"R", vkR},    {"r", vkR}};
     for (const auto& [text, key] : cases) {
         uint16_t got = vkNone;
         EXPECT_EQ(ParseSnapshotView(text, got), "") << text;
@@ -78,8 +77,7 @@ TEST(SnapshotOptions, SunIsABoundedWholeNumberOfPresses)
     }
     for (const char* text : {"", "1001", "-1001", "+2", "2.5", "two", "--1", "99999999999"}) {
         int got = 99;
-        EXPECT_NE(ParseSnapshotSun(text, got).find("invalid sun steps '" + std::string(text) + "'"),
-                  std::string::npos);
+        EXPECT_NE(ParseSnapshotSun(text, got).find("invalid sun steps '" + std::string(text) + "'"), std::string::npos);
         EXPECT_EQ(got, 99) << text;
     }
 }
@@ -114,9 +112,10 @@ TEST(SnapshotOptions, HiddenGroupsAreTheirMenuItemsEachOnce)
 
 TEST(SnapshotOptions, HiddenRefusesUnknownOrEmptyGroups)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"trees", "'trees'"}, {"buildings,trees", "'trees'"}, {"", "''"}, {"road,", "''"},
-        {",road", "''"}, {"Road", "'Road'"}, {"sun", "'sun'"}};
+    const std::pair<const char*, const char*> cases[] = {{"trees", "'trees'"}, {"buildings,trees", "'trees'"},
+                                                         {"", "''"},           {"road,", "''"},
+                                                         {",road", "''"},      {"Road", "'Road'"},
+                                                         {"sun", "'sun'"}};
     for (const auto& [text, named] : cases) {
         std::vector<int> got = {42};
         const std::string problem = ParseSnapshotHidden(text, got);
@@ -135,9 +134,9 @@ TEST(SnapshotOptions, TheFileNamesSuffixChoosesTheFormat)
         const char* text;
         TPictureFormat format;
     } cases[] = {
-        {"a.png", TPictureFormat::Png},      {"dir/a.PNG", TPictureFormat::Png},  {"a.jpg", TPictureFormat::Jpeg},
-        {"a.JpEg", TPictureFormat::Jpeg},    {"a.bmp", TPictureFormat::Bmp},      {"a.ppm", TPictureFormat::Ppm},
-        {"x.png.ppm", TPictureFormat::Ppm},  {"-", TPictureFormat::Png},          {"./-.png", TPictureFormat::Png},
+        {"a.png", TPictureFormat::Png},           {"dir/a.PNG", TPictureFormat::Png}, {"a.jpg", TPictureFormat::Jpeg},
+        {"a.JpEg", TPictureFormat::Jpeg},         {"a.bmp", TPictureFormat::Bmp},     {"a.ppm", TPictureFormat::Ppm},
+        {"x.png.ppm", TPictureFormat::Ppm},       {"-", TPictureFormat::Png},         {"./-.png", TPictureFormat::Png},
         {"shots.jpg/a.bmp", TPictureFormat::Bmp},
     };
     for (const auto& c : cases) {
@@ -151,8 +150,8 @@ TEST(SnapshotOptions, TheFileNamesSuffixChoosesTheFormat)
 
 TEST(SnapshotOptions, AFileNameWithoutAKnownSuffixIsRefused)
 {
-    for (const char* text : {"a", "a.gif", "a.", ".png", "dir/.jpg", "a.png/", "a.png.txt", "a.tif", "--",
-                             "a.pngx", "apng"}) {
+    for (const char* text :
+         {"a", "a.gif", "a.", ".png", "dir/.jpg", "a.png/", "a.png.txt", "a.tif", "--", "a.pngx", "apng"}) {
         std::string file = "kept";
         TPictureFormat format = TPictureFormat::Ppm;
         const std::string problem = ParseSnapshotFile(text, file, format);

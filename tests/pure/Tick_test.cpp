@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "tick/Tick.h"
+#include "commands/VirtualKeys.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
-#include "commands/VirtualKeys.h"
+#include "tick/Tick.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
 TEST(ScreenCentre, RoundsHalvesToEven)
 {
     const std::pair<int, int> cases[] = {{1366, 683}, {1365, 682}, {1023, 512}, {1920, 960},
-                                         {1080, 540}, {1, 0}, {3, 2}, {0, 0}};
+                                         {1080, 540}, {1, 0},      {3, 2},      {0, 0}};
     for (auto [size, centre] : cases)
         EXPECT_EQ(ScreenCentre(size), centre) << size;
 }
@@ -157,8 +157,7 @@ TEST(PeriodicTimer, LateTicksAreNotMadeUp)
     // would crowd the ten lost ones in at the start.
     const double spanMs = std::chrono::duration<double, std::milli>(times.back() - times[1]).count();
     const double allowed = spanMs / static_cast<double>(kPeriod.count()) + 2;
-    EXPECT_LE(static_cast<double>(times.size() - 2), allowed)
-        << "ticks lost during the long one were made up";
+    EXPECT_LE(static_cast<double>(times.size() - 2), allowed) << "ticks lost during the long one were made up";
 }
 
 }  // namespace

@@ -16,16 +16,16 @@
 
 #include <GL/gl.h>
 
-#include "tick/Tick.h"
-#include "commands/ProgramState.h"
-#include "lighting/LightRig.h"
-#include "scene/Frame.h"
-#include "offscreen/headless/HeadlessGL.h"
 #include "commands/KeyTable.h"
+#include "commands/ProgramState.h"
+#include "commands/VirtualKeys.h"
+#include "lighting/LightRig.h"
 #include "navigation/Look.h"
 #include "navigation/Motion.h"
 #include "navigation/Recentre.h"
-#include "commands/VirtualKeys.h"
+#include "offscreen/headless/HeadlessGL.h"
+#include "scene/Frame.h"
+#include "tick/Tick.h"
 
 namespace {
 
@@ -68,10 +68,7 @@ protected:
         ResetProgramState();
         SetCreationGLState();
     }
-    void TearDown() override
-    {
-        ReleaseQuadric();
-    }
+    void TearDown() override { ReleaseQuadric(); }
     HeadlessGL gl_;
 };
 

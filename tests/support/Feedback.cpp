@@ -41,8 +41,7 @@ std::vector<FeedbackPrimitive> CaptureFeedback(const Box& box, int viewportW, in
     const int vertexFloats = withColour ? 7 : 3;  // x, y, z and, coloured, r, g, b, a
     auto toScene = [&](const GLfloat* v) {
         return Vec3{box.xmin + v[0] / viewportW * (box.xmax - box.xmin),
-                    box.ymin + v[1] / viewportH * (box.ymax - box.ymin),
-                    box.zmax - v[2] * (box.zmax - box.zmin)};
+                    box.ymin + v[1] / viewportH * (box.ymax - box.ymin), box.zmax - v[2] * (box.zmax - box.zmin)};
     };
     std::vector<FeedbackPrimitive> out;
     for (GLint i = 0; i < used;) {
@@ -93,8 +92,8 @@ Extent ExtentOf(const std::vector<FeedbackPrimitive>& prims)
 
 size_t CountKind(const std::vector<FeedbackPrimitive>& prims, FeedbackPrimitive::Kind kind)
 {
-    return static_cast<size_t>(std::count_if(prims.begin(), prims.end(),
-                                             [kind](const FeedbackPrimitive& p) { return p.kind == kind; }));
+    return static_cast<size_t>(
+        std::count_if(prims.begin(), prims.end(), [kind](const FeedbackPrimitive& p) { return p.kind == kind; }));
 }
 
 int ModelViewDepth()

@@ -11,8 +11,7 @@
 
 #include "offscreen/headless/HeadlessGL.h"
 
-template <int Width, int Height>
-class HeadlessGLTest : public ::testing::Test {
+template <int Width, int Height> class HeadlessGLTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { context_ = std::make_unique<HeadlessGL>(Width, Height); }
     static void TearDownTestSuite() { context_.reset(); }

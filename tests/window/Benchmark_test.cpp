@@ -22,11 +22,11 @@ namespace {
 bool WaitForOutput(QProcess& program, QByteArray& out, const QByteArray& text, int timeoutMs)
 {
     return WaitFor(
-        [&] {
-            out += program.readAllStandardOutput();
-            return out.contains(text) || program.state() == QProcess::NotRunning;
-        },
-        timeoutMs) &&
+               [&] {
+                   out += program.readAllStandardOutput();
+                   return out.contains(text) || program.state() == QProcess::NotRunning;
+               },
+               timeoutMs) &&
            out.contains(text);
 }
 
@@ -77,7 +77,8 @@ TEST(BenchmarkWindow, AShortFlightInAWindowOfTheAskedSizeShowsItsProgressAndFini
     for (const auto& leg : legs) {
         EXPECT_EQ(leg.toObject()["frames"].toInt(), 12);
         EXPECT_GT(leg.toObject()["mean_fps"].toDouble(), 0);
-        const std::string name = (leg.toObject()["from"].toString() + " -> " + leg.toObject()["to"].toString()).toStdString();
+        const std::string name =
+            (leg.toObject()["from"].toString() + " -> " + leg.toObject()["to"].toString()).toStdString();
         EXPECT_NE(out.toStdString().find(name), std::string::npos) << name << " missing from\n" << out.toStdString();
     }
 }
@@ -105,9 +106,9 @@ TEST(BenchmarkWindow, EscapeStopsTheFlightWithTheLegsDoneSoFar)
     const size_t header = text.find("streetscene benchmark, window");
     ASSERT_NE(header, std::string::npos) << text;
     int planned = 0, listed = 0;
-    ASSERT_EQ(std::sscanf(text.c_str() + header, "streetscene benchmark, window, %*dx%*d: %d of %d legs", &listed,
-                          &planned),
-              2)
+    ASSERT_EQ(
+        std::sscanf(text.c_str() + header, "streetscene benchmark, window, %*dx%*d: %d of %d legs", &listed, &planned),
+        2)
         << text;
     EXPECT_EQ(listed, done);
     EXPECT_LT(listed, planned);

@@ -120,9 +120,8 @@ TEST_F(CompositorTest, MessageBoxClosedWithReturnAfterTheHandMovedOverIt)
 {
     const TCamera before = LockedCamera();
     std::future<int> hand;
-    const auto clicked = WhenMessageBoxShows([&hand](QMessageBox&) {
-        hand = XdotoolAsync(RelativeMoves(4, -15, 22, 20) + " sleep 0.2 key Return");
-    });
+    const auto clicked = WhenMessageBoxShows(
+        [&hand](QMessageBox&) { hand = XdotoolAsync(RelativeMoves(4, -15, 22, 20) + " sleep 0.2 key Return"); });
     ASSERT_EQ(Xdotool("key 5"), 0);
     ASSERT_TRUE(WaitFor([&] { return *clicked && QApplication::activeModalWidget() == nullptr; }, 8000));
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));

@@ -57,9 +57,9 @@ public:
     OtherApplication()
     {
         const TPoint at = PrimaryCentre();
-        process_.start("xmessage", {"-name", "streetscene-other", "-geometry",
-                                    "+" + QString::number(at.X - 200) + "+" + QString::number(at.Y - 150),
-                                    "another application"});
+        process_.start("xmessage",
+                       {"-name", "streetscene-other", "-geometry",
+                        "+" + QString::number(at.X - 200) + "+" + QString::number(at.Y - 150), "another application"});
         started_ = process_.waitForStarted(5000);
     }
     ~OtherApplication()

@@ -11,10 +11,10 @@
 
 #include <cstdlib>
 
-#include "window/Desktop.h"
 #include "lighting/LightRig.h"
 #include "navigation/Navigation.h"
 #include "scene/Frame.h"
+#include "window/Desktop.h"
 
 namespace {
 
@@ -103,9 +103,10 @@ TEST_F(WindowTest, HoldingWWalksAndReleasingStops)
 TEST_F(WindowTest, SceneShortcutsChangeThePictureAndRestoreIt)
 {
     const QImage before = GrabFrame();
-    const std::pair<const char*, uint8_t TSceneToggles::*> keys[] = {
-        {"F2", &TSceneToggles::ShowBuildings}, {"F3", &TSceneToggles::ShowGrass},
-        {"F4", &TSceneToggles::ShowRoad}, {"F5", &TSceneToggles::ShowKiosk}};
+    const std::pair<const char*, uint8_t TSceneToggles::*> keys[] = {{"F2", &TSceneToggles::ShowBuildings},
+                                                                     {"F3", &TSceneToggles::ShowGrass},
+                                                                     {"F4", &TSceneToggles::ShowRoad},
+                                                                     {"F5", &TSceneToggles::ShowKiosk}};
     for (const auto& [key, flag] : keys) {
         ASSERT_EQ(Xdotool(std::string("key ") + key), 0);
         ASSERT_TRUE(WaitFor([flag = flag] { return SceneToggles.*flag == 0; })) << key;
@@ -122,8 +123,7 @@ TEST_F(WindowTest, FunctionKeysWithAModifierAreNoShortcuts)
         ASSERT_EQ(Xdotool(std::string("key ") + key), 0);
         QTest::qWait(100);
     }
-    EXPECT_EQ(SceneToggles.ShowBuildings + SceneToggles.ShowGrass + SceneToggles.ShowRoad +
-                  SceneToggles.ShowKiosk, 4);
+    EXPECT_EQ(SceneToggles.ShowBuildings + SceneToggles.ShowGrass + SceneToggles.ShowRoad + SceneToggles.ShowKiosk, 4);
     ASSERT_EQ(Xdotool("key F3"), 0);
     ASSERT_TRUE(WaitFor([] { return SceneToggles.ShowGrass == 0; })) << "F3 alone still is";
     // The keys before F3 have been handled by now, so this is their verdict.

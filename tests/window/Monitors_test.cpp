@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "window/Desktop.h"
 #include "navigation/Look.h"
+#include "window/Desktop.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST_F(WindowTest, FollowsAModeChangeOfThePrimaryMonitor)
     // And the look still takes the whole travel from the new centre.
     const TCamera start = LockedCamera();
     ASSERT_EQ(Xdotool("mousemove_relative -- -20 0"), 0);
-    EXPECT_TRUE(WaitFor([&] { return std::abs(LockedCamera().CenterX - start.CenterX + 0.1 * LookSnapshot().mnojX1) < 1e-9; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return std::abs(LockedCamera().CenterX - start.CenterX + 0.1 * LookSnapshot().mnojX1) < 1e-9; }));
     EXPECT_EQ(StillnessAtTheCentre(), "");
 }
 

@@ -16,13 +16,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,7 +51,10 @@ std::string HoldFacts()
     const TPointerLockState& s = PointerLockState;
     return std::string("started ") + (s.Started ? "yes" : "no") + ", focused " + (s.Focused ? "yes" : "no") +
            ", inside " + (s.Inside ? "yes" : "no") + ", own window open " + (s.OwnWindowOpen ? "yes" : "no") +
-           ", lock " + (s.Phase == TLockPhase::Locked ? "locked" : s.Phase == TLockPhase::Requested ? "asked for" : "none");
+           ", lock " +
+           (s.Phase == TLockPhase::Locked      ? "locked"
+            : s.Phase == TLockPhase::Requested ? "asked for"
+                                               : "none");
 }
 
 // For 1.5 s nothing moves the view, and the pointer stays locked.
@@ -222,8 +225,8 @@ TEST_F(NativeTest, MenuClosedByAnItem)
     QMenu* menu = Form1->PopupMenu1;
     const QPoint item = menu->mapToGlobal(menu->actionGeometry(Form1->MenuActions[0]).center());  // Buildings On/Off
     const qreal ratio = Form1->devicePixelRatio();
-    ASSERT_EQ(Xdotool(RelativeMoves(4, 10, 5, 20) + MoveTo({static_cast<int>(item.x() * ratio),
-                                                             static_cast<int>(item.y() * ratio)}) +
+    ASSERT_EQ(Xdotool(RelativeMoves(4, 10, 5, 20) +
+                      MoveTo({static_cast<int>(item.x() * ratio), static_cast<int>(item.y() * ratio)}) +
                       " sleep 0.2 click 1"),
               0);
     ASSERT_TRUE(WaitFor([] { return SceneToggles.ShowBuildings == 0; })) << "the item was chosen";

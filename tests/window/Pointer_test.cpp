@@ -216,8 +216,7 @@ TEST_F(WindowTest, LeavingFullScreenGivesTheBoundsOfCreation)
         GTEST_SKIP() << "without a window manager nothing can leave the full-screen state";
     Form1->showNormal();
     EXPECT_TRUE(WaitFor([] { return Form1->geometry() == BoundsOfCreation(); }))
-        << Form1->geometry().x() << "," << Form1->geometry().y() << " " << Form1->width() << "x"
-        << Form1->height();
+        << Form1->geometry().x() << "," << Form1->geometry().y() << " " << Form1->width() << "x" << Form1->height();
 }
 
 // Another X client takes the focus and gives it back: the lamps and the

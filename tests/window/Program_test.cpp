@@ -22,9 +22,11 @@ TEST(Program, CoversThePrimaryMonitorAndEscapeEndsItCleanly)
     const std::string geometry = Capture("xdotool getwindowgeometry " + window);
     const TRect primary = PrimaryDeviceRect();
     EXPECT_NE(geometry.find("Position: " + std::to_string(primary.X) + "," + std::to_string(primary.Y)),
-              std::string::npos) << geometry;
+              std::string::npos)
+        << geometry;
     EXPECT_NE(geometry.find("Geometry: " + std::to_string(primary.W) + "x" + std::to_string(primary.H)),
-              std::string::npos) << geometry;
+              std::string::npos)
+        << geometry;
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     ASSERT_TRUE(program.waitForFinished(5000)) << "Escape did not end the program";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -50,8 +50,7 @@ protected:
     {
         ASSERT_EQ(Wmctrl("-b remove,fullscreen"), 0) << "wmctrl could not ask the window manager";
         ASSERT_TRUE(WaitFor([] { return !Form1->isFullScreen(); })) << "the state stayed";
-        EXPECT_TRUE(WaitFor([] { return Form1->geometry() == BoundsOfCreation(); }))
-            << Describe(Form1->geometry());
+        EXPECT_TRUE(WaitFor([] { return Form1->geometry() == BoundsOfCreation(); })) << Describe(Form1->geometry());
     }
 };
 
@@ -89,8 +88,8 @@ TEST_F(LeavingFullScreenTest, AResizeByTheUserAfterwardsIsKept)
     const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
     const qreal ratio = Form1->devicePixelRatio();
     const auto device = [ratio](int logical) { return std::to_string(std::lround(logical * ratio)); };
-    ASSERT_EQ(Wmctrl("-e 0," + device(corner.x() + 200) + "," + device(corner.y() + 150) + "," + device(700) +
-                     "," + device(400)),
+    ASSERT_EQ(Wmctrl("-e 0," + device(corner.x() + 200) + "," + device(corner.y() + 150) + "," + device(700) + "," +
+                     device(400)),
               0);
     ASSERT_TRUE(WaitFor([] { return Form1->size() == QSize(700, 400); })) << Describe(Form1->geometry());
     const QRect resized = Form1->geometry();

@@ -17,11 +17,11 @@
 #include <cstring>
 #include <thread>
 
-#include "window/Desktop.h"
-#include "tick/Tick.h"
 #include "commands/ProgramState.h"
 #include "lighting/LightRig.h"
 #include "scene/Frame.h"
+#include "tick/Tick.h"
+#include "window/Desktop.h"
 
 namespace {
 
@@ -44,8 +44,9 @@ std::future<int> XdotoolAsync(const std::string& args)
     // On a Wayland compositor the hand is a client of the compositor's own
     // input protocols (tests/hand), which takes the same words.
     if (const char* hand = std::getenv("STREETSCENE_HAND_DIR"))
-        return Run(std::string("r=$(mktemp -u ") + hand + "/reply.XXXXXX) && mkfifo \"$r\" && printf '%s %s\\n' \"$r\" '" +
-                   args + "' > " + hand + "/in && read -r rc < \"$r\"; rm -f \"$r\"; exit \"${rc:-1}\"");
+        return Run(std::string("r=$(mktemp -u ") + hand +
+                   "/reply.XXXXXX) && mkfifo \"$r\" && printf '%s %s\\n' \"$r\" '" + args + "' > " + hand +
+                   "/in && read -r rc < \"$r\"; rm -f \"$r\"; exit \"${rc:-1}\"");
     return Run("xdotool " + args);
 }
 
@@ -236,7 +237,8 @@ QImage CompositorScreenshot()
 {
     const std::string how = std::getenv("STREETSCENE_SCREENSHOT") ? std::getenv("STREETSCENE_SCREENSHOT") : "";
     if (how == "grim") {
-        const QString file = QDir::temp().filePath(QString("streetscene-grim-%1.png").arg(QCoreApplication::applicationPid()));
+        const QString file =
+            QDir::temp().filePath(QString("streetscene-grim-%1.png").arg(QCoreApplication::applicationPid()));
         const int rc = PumpUntilDone(Run("grim '" + file.toStdString() + "'"));
         QImage shot(file);
         QFile::remove(file);
@@ -249,8 +251,7 @@ QImage CompositorScreenshot()
     if (!xcb_connection_has_error(c)) {
         const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         xcb_get_image_reply_t* r = xcb_get_image_reply(
-            c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, ~0u),
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, ~0u),
             nullptr);
         if (r && xcb_get_image_data_length(r) == s->width_in_pixels * s->height_in_pixels * 4)
             shot = QImage(xcb_get_image_data(r), s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32).copy();

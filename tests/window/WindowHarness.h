@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "window/GLView.h"
-#include "window/Unit1.h"
 #include "navigation/Navigation.h"
 #include "navigation/Recentre.h"
+#include "window/GLView.h"
+#include "window/Unit1.h"
 
 // Runs an xdotool command line on another thread; the returned future is
 // ready when it has finished.

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <string>
 
-#include "window/Desktop.h"
 #include "navigation/Look.h"
+#include "window/Desktop.h"
 
 namespace {
 
