@@ -26,8 +26,8 @@ public:
 inline constexpr int kMonitorCount = 5;
 
 // Window-thread state of the commands.
-extern float ProbeValues[3];
-extern uint8_t SmoothingOff;
+extern float ProbeValues[3];  // what the probe message shows; nothing writes them after start
+extern uint8_t SmoothingOff;  // 1 while smoothing is off (the GL default), 0 while on
 void ResetCommandState();
 
 // The stages of a key press, in the order they run. A key has one row, so

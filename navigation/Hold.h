@@ -12,6 +12,10 @@
 // Wayland compositor.
 #pragma once
 
+#include <optional>
+
+#include "navigation/Geometry.h"
+
 // What the window system's events in their own order tell about the pointer.
 struct THoldFacts {
     bool Started;        // the first hold began (the window was shown and active)
@@ -29,3 +33,9 @@ inline bool HoldsPointer(const THoldFacts& h)
 {
     return h.Started && h.Focused && h.Inside && !h.OwnWindowOpen;
 }
+
+// What both sides return for a pointer event when travel counts: the client
+// position to hand to the look rule, which then measures exactly that travel
+// from its reference (set by the side that counted it). Nothing when no
+// travel counts.
+using TTravelOut = std::optional<TPoint>;

@@ -36,8 +36,8 @@
 
 #include <optional>
 
+#include "navigation/Geometry.h"
 #include "navigation/Hold.h"
-#include "navigation/Recentre.h"
 
 enum class TLockPhase : unsigned char {
     None,       // no lock asked for

@@ -176,12 +176,6 @@ TTravelOut SettleRawMotion()
     return SettleUnpaired();
 }
 
-TPoint CentreOf(const TRect& monitor)
-{
-    return {monitor.X + static_cast<int>(std::nearbyint(monitor.W / 2.0)),
-            monitor.Y + static_cast<int>(std::nearbyint(monitor.H / 2.0))};
-}
-
 void ResetRecentre()
 {
     RecentreState = {};

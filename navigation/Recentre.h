@@ -83,23 +83,8 @@
 #include <functional>
 #include <optional>
 
+#include "navigation/Geometry.h"
 #include "navigation/Hold.h"
-
-struct TPoint {
-    int X, Y;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-
-// A rectangle of device pixels in screen coordinates.
-struct TRect {
-    int X, Y, W, H;
-    bool Contains(TPoint p) const { return p.X >= X && p.X < X + W && p.Y >= Y && p.Y < Y + H; }
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
-
-// The centre of a monitor: half its size, rounded to the nearest pixel with
-// halves to the even neighbour, from its origin.
-TPoint CentreOf(const TRect& monitor);
 
 enum class TPointerEventKind { Motion, Enter, Leave };
 
@@ -224,11 +209,6 @@ bool RecentreAt(TPoint centre, const TWarp& warp);
 // nothing. After it, RecentreAt while the window holds the pointer, unless
 // the pointer follows the hand by position.
 void HoldPointer(bool windowKeeps, const TRect& client, const TWarp& warp);
-
-// What the calls below return when travel counts: the client position to
-// hand to the look rule, which then measures exactly that travel from its
-// reference (set here). Nothing when no travel counts.
-using TTravelOut = std::optional<TPoint>;
 
 // A device's raw report (XInput 2 RawMotion), in the order the server sent
 // it among the pointer events. Settles the report before it, if one waits.

@@ -15,15 +15,16 @@
 // Why vertex arrays: one glBegin/glEnd and five calls per tile, each corner
 // transformed and lit once for every tile it belongs to, made the issuing
 // of some 35,000 tiles a large part of a frame. A grid's tiles now go out as
-// runs of quads drawn with glDrawElements from one array in which neighbours
-// share their corners (TTileBatch); the literal frame and the program's
-// frame draw alike, and both stay plain OpenGL 1.1.
+// runs drawn with glDrawElements from one array in which neighbours share
+// their corners (TTileBatch): each tile as two triangles while rendering, as
+// a quad in feedback and selection modes and in a display list. The literal
+// frame and the program's frame draw alike, and both stay plain OpenGL 1.1.
 //
-// Tiles that cannot produce a pixel are left out by the frame's rule
-// (FramePlan.h): a whole grid, then a row, then a tile is tested, against
-// the clip volume first, then for its footprint on screen. The running
-// offset still takes every step, so each tile that is drawn is drawn with the
-// very vertices, normal and order it has without skipping. Within a grid,
+// What may be left out, and why the picture stays the same, is the frame's
+// rule in FramePlan.h; here it is asked of a whole grid, then a row, then a
+// tile. The running offset still takes every step, so each tile that is
+// drawn is drawn with the very vertices, normal and order it has without
+// skipping. Within a grid,
 // runs of tiles that GL has to clip and runs it has not are drawn apart,
 // which keeps a still view still (see TGridDrawer).
 //

@@ -21,7 +21,8 @@ void DrawTiledFace(int32_t Rows, int32_t PerRow, int32_t Face, float TileSize);
 // model-view matrix moved Rows x TileSize along +Z: the caller brackets it.
 void DrawFloorGrid(float TileSize, float Rows, float PerRow);
 
-// Axis-aligned solid cube of edge Size centred on the current origin.
+// Axis-aligned solid cube of edge Size centred on the current origin. Our own
+// routine under GLUT's name; the program links no GLUT.
 void glutSolidCube(double Size);
 
 // Matrix forwarding routines: every matrix call the scene makes inside a

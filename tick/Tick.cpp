@@ -2,22 +2,15 @@
 // The tick and its timer thread; see Tick.h.
 #include "tick/Tick.h"
 
-#include <cmath>
-
 #include "navigation/Motion.h"
 
 uint8_t TickCounter = 0;
-
-int ScreenCentre(int size)
-{
-    return static_cast<int>(std::nearbyint(size / 2.0));  // default rounding: halves to even
-}
 
 void TimerTick(TTickHost& host)
 {
     if (TickCounter == 5) {
         if (host.ApplicationActive())
-            host.RecentreCursor(ScreenCentre(host.ScreenWidth()), ScreenCentre(host.ScreenHeight()));
+            host.RecentreCursor();
         TickCounter = 0;
     }
     TickCounter += 1;

@@ -19,23 +19,16 @@
 class TTickHost {
 public:
     virtual ~TTickHost() = default;
-    virtual int ScreenWidth() const = 0;
-    virtual int ScreenHeight() const = 0;
     // Re-centring takes the desktop's mouse; only the active application may.
     virtual bool ApplicationActive() const = 0;
-    // The size of the monitor the window covers, in device pixels.
-    // Put the cursor back at (cx, cy) from that monitor's top-left corner,
-    // which is the centre of the window's client area when the window covers
-    // its monitor; a smaller window's host aims at its own centre. The look
-    // reference follows from the events after the move.
-    virtual void RecentreCursor(int cx, int cy) = 0;
+    // Put the cursor back at the centre of the window's client area, if the
+    // window holds the pointer (navigation/Hold.h); the look reference follows
+    // from the events after the move.
+    virtual void RecentreCursor() = 0;
     virtual void RequestRepaint() = 0;
 };
 
 extern uint8_t TickCounter;
-
-// Half a screen dimension, rounded to the nearest integer with halves to even.
-int ScreenCentre(int size);
 
 void TimerTick(TTickHost& host);
 

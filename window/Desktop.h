@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "navigation/Recentre.h"
+#include "navigation/Geometry.h"
 
 // Whether the window runs as a native Wayland client.
 bool OnWayland();

@@ -101,13 +101,10 @@ void TForm1::RequestRepaint()
         Qt::QueuedConnection);
 }
 
-void TForm1::RecentreCursor(int, int)
+void TForm1::RecentreCursor()
 {
     // On the window thread, where the pointer's events are read, so that the
-    // first hold's warp is in their order (see navigation/Recentre.h). It
-    // aims at the centre of the client area as the server has it now, which
-    // is the tick's centre of the monitor whenever the window covers its
-    // monitor.
+    // first hold's warp is in their order (see navigation/Recentre.h).
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -153,14 +150,6 @@ bool TForm1::KeepsPointer() const
            !QApplication::activeModalWidget();
 }
 
-int TForm1::ScreenWidth() const
-{
-    return screenWidth_;
-}
-int TForm1::ScreenHeight() const
-{
-    return screenHeight_;
-}
 bool TForm1::ApplicationActive() const
 {
     return appActive_ || formFocused_;

@@ -140,8 +140,6 @@ void TForm1::FormCreate()
     });
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::QueuePlacement);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::QueuePlacement);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        KeepMonitor(s);
     appActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
         // Popups (the menu) take the focus without the window being left.
@@ -220,7 +218,7 @@ void TForm1::CreateControls()
     }
 
     QPushButton** buttons[] = {&Button1, &Button2, &Button3, &Button4};
-    const char* captions[] = {"Button1", "Button2", "Button2", "Button4"};
+    const char* captions[] = {"Button1", "Button2", "Button2", "Button4"};  // Button3 reads "Button2", as it always has
     for (int i = 0; i < 4; ++i) {
         QPushButton* b = new QPushButton(captions[i], this);
         if (!OnWayland())
@@ -268,7 +266,6 @@ void TForm1::PlaceOnPrimaryMonitor()
     if (!s)
         return;
     RetakePointer();
-    KeepMonitor(s);
     if (!windowHandle())
         winId();  // the native window, to put on the screen
     windowHandle()->setScreen(s);
@@ -350,16 +347,6 @@ void TForm1::KeepWindowedSize(QSize size)
 {
     windowedSize_ = size;
     PlaceOnPrimaryMonitor();
-}
-
-void TForm1::KeepMonitor(const QScreen* s)
-{
-    // The tick reads the size on its own thread; keep a copy it may read.
-    const TRect m = MonitorDeviceRect(s->name());
-    monitorX_ = m.X;
-    monitorY_ = m.Y;
-    screenWidth_ = m.W;
-    screenHeight_ = m.H;
 }
 
 bool TForm1::IsFormWindow(uint32_t window) const

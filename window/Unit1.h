@@ -67,15 +67,15 @@ public:
     void SetSmoothing(bool on) override;
     void RequestRepaint() override;  // also safe from the tick thread
 
-    // TTickHost, any thread. The screen is the primary monitor, in device
-    // pixels. The pointer goes back to the centre of the client area.
-    int ScreenWidth() const override;
-    int ScreenHeight() const override;
+    // TTickHost, any thread. The pointer goes back to the centre of the
+    // client area as the server has it when the request runs.
     bool ApplicationActive() const override;
-    void RecentreCursor(int cx, int cy) override;
+    void RecentreCursor() override;
 
     QFrame* SB1;       // the status bar
     QLabel* SB1Panel;  // the one panel, spanning the bar
+    // The four monitors, read-outs of their own (commands/Readouts.h), as
+    // buttons that do nothing when pressed.
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
@@ -104,7 +104,6 @@ private:
     void FrameSwapped();
     // The focus left the form: every held key is released.
     void ReleaseHeldKeys();
-    void KeepMonitor(const QScreen* screen);
     void WatchScreen(QScreen* screen);
     void QueuePlacement();
     bool IsFormWindow(uint32_t window) const;
@@ -129,11 +128,6 @@ private:
     std::unique_ptr<TPointerEvents> pointerEvents_;    // X11
     std::unique_ptr<TWaylandPointer> waylandPointer_;  // Wayland
     TPressedKeys pressedKeys_;
-    // The primary monitor in device pixels; the tick reads the size.
-    std::atomic<int> monitorX_{0};
-    std::atomic<int> monitorY_{0};
-    std::atomic<int> screenWidth_{0};
-    std::atomic<int> screenHeight_{0};
     bool placementQueued_ = false;
     QSize windowedSize_;  // empty: full screen
     // After the full-screen state ends: fires once the window manager's

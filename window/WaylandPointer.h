@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "navigation/Recentre.h"
+#include "navigation/Geometry.h"
 #include "options/Platform.h"
 
 class QWindow;

@@ -17,18 +17,11 @@
 // land it a pixel off. The program is reached through TProgramSide, so the
 // same world drives any re-centring design.
 //
-// Truth is kept at the server: a hand move counts when, as the server sees
-// it at that moment, the program's first hold has begun, the form has the
-// focus, nothing grabs the pointer and the pointer stands over the form. Its
-// travel is the hand's: the whole step for a stepping device, even where
-// the screen's edge cuts the pointer's move short, and the hand's new
-// position less its last for one that follows the hand. The program cannot
-// know better than this: a hand that no window of ours has seen move since
-// it was last seen (or ever) starts where the pointer stands; what kind a
-// device is shows first in a motion of its own over a window of ours, and
-// before it a move that takes the pointer off the form is the pointer's
-// travel; so is a move from the screen's origin (0, 0) by a device of a kind
-// not yet shown, since a step from there reports what a position would. The
+// Truth is kept at the server: a hand move counts when the window holds the
+// pointer (the rule of navigation/Hold.h) as the server sees it at that
+// moment, a grab showing as the pointer not over the form, and its travel is
+// the hand's as navigation/Recentre.h defines it for each kind of device,
+// with the limits that header lists under what the program cannot know. The
 // world only ever calls the program with what an X client would see.
 #pragma once
 

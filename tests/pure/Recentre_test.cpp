@@ -350,6 +350,7 @@ TEST(MonitorCentre, HalfTheSizeFromTheOriginWithHalvesToEven)
         {{1920, 0, 1920, 1080}, {2880, 540}},
         {{0, 400, 1366, 768}, {683, 784}},
         {{-1280, -1024, 1365, 1023}, {-1280 + 682, -1024 + 512}},
+        {{0, 0, 1, 3}, {0, 2}},  // 0.5 and 1.5: both halves go to the even neighbour
     };
     for (const Case& c : cases)
         EXPECT_EQ(CentreOf(c.monitor), c.centre) << c.monitor.X << "," << c.monitor.Y;

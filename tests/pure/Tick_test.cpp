@@ -16,15 +16,12 @@ namespace {
 
 class RecordingTickHost : public TTickHost {
 public:
-    int ScreenWidth() const override { return width; }
-    int ScreenHeight() const override { return height; }
     bool ApplicationActive() const override { return active; }
-    void RecentreCursor(int cx, int cy) override { recentres.push_back({cx, cy}); }
+    void RecentreCursor() override { ++recentres; }
     void RequestRepaint() override { ++repaints; }
 
-    int width = 1920, height = 1080;
     bool active = true;
-    std::vector<std::pair<int, int>> recentres;
+    int recentres = 0;
     int repaints = 0;
 };
 
@@ -38,29 +35,20 @@ protected:
     }
 };
 
-TEST(ScreenCentre, RoundsHalvesToEven)
-{
-    const std::pair<int, int> cases[] = {{1366, 683}, {1365, 682}, {1023, 512}, {1920, 960},
-                                         {1080, 540}, {1, 0},      {3, 2},      {0, 0}};
-    for (auto [size, centre] : cases)
-        EXPECT_EQ(ScreenCentre(size), centre) << size;
-}
-
 TEST_F(TickTest, RecentresAtTicksSixElevenSixteen)
 {
     RecordingTickHost host;
     std::vector<int> recentredAt;
     std::vector<int> counters;
     for (int tick = 1; tick <= 16; ++tick) {
-        const size_t before = host.recentres.size();
+        const int before = host.recentres;
         TimerTick(host);
         counters.push_back(TickCounter);
-        if (host.recentres.size() != before)
+        if (host.recentres != before)
             recentredAt.push_back(tick);
     }
     EXPECT_EQ(recentredAt, (std::vector<int>{6, 11, 16}));
     EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1}));
-    EXPECT_EQ(host.recentres.front(), std::make_pair(960, 540));
     EXPECT_EQ(host.repaints, 16) << "a repaint on every tick, with no key held";
     EXPECT_EQ(Camera.EyeZ, 1.0) << "no key held: no motion";
 }
@@ -71,23 +59,12 @@ TEST_F(TickTest, NoRecentringWhileAnotherApplicationIsActive)
     host.active = false;
     for (int tick = 1; tick <= 11; ++tick)
         TimerTick(host);
-    EXPECT_TRUE(host.recentres.empty());
+    EXPECT_EQ(host.recentres, 0);
     EXPECT_EQ(TickCounter, 1) << "the counter still cycles";
     host.active = true;
     for (int tick = 12; tick <= 16; ++tick)
         TimerTick(host);
-    EXPECT_EQ(host.recentres.size(), 1u);
-}
-
-TEST_F(TickTest, OddScreenRecentresOnTheEvenNeighbour)
-{
-    RecordingTickHost host;
-    host.width = 1365;
-    host.height = 1023;
-    for (int tick = 1; tick <= 6; ++tick)
-        TimerTick(host);
-    ASSERT_EQ(host.recentres.size(), 1u);
-    EXPECT_EQ(host.recentres[0], std::make_pair(682, 512));
+    EXPECT_EQ(host.recentres, 1);
 }
 
 TEST_F(TickTest, EachTickAppliesOneStepOfHeldKeys)

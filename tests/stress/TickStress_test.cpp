@@ -31,12 +31,10 @@ namespace {
 
 class CountingTickHost : public TTickHost {
 public:
-    int ScreenWidth() const override { return 1366; }
-    int ScreenHeight() const override { return 768; }
     bool ApplicationActive() const override { return true; }
     // The window layer queues the re-centring to the window thread; the loop
     // below makes it there.
-    void RecentreCursor(int, int) override { recentres.fetch_add(1, std::memory_order_relaxed); }
+    void RecentreCursor() override { recentres.fetch_add(1, std::memory_order_relaxed); }
     void RequestRepaint() override { repaints.fetch_add(1, std::memory_order_relaxed); }
     std::atomic<int> repaints{0};
     std::atomic<int> recentres{0};
