@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Frame benchmark entry (see README.md):
+// Frame benchmark entry (see bench/README.md):
 //
 //   frame_bench offscreen [frames]
 //     along the camera path at 1920x1080 on the headless context, per view:
