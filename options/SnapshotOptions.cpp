@@ -103,7 +103,7 @@ const char* PictureFormatName(TPictureFormat format)
 
 std::string ParseSnapshotSize(std::string_view text, int& width, int& height)
 {
-    const std::string refusal =
+    std::string refusal =
         "invalid size " + Quoted(text) + ": expected WIDTHxHEIGHT in pixels, both above 0, as 1920x1080";
     const size_t x = text.find('x');
     int w = 0, h = 0;

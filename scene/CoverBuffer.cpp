@@ -284,14 +284,9 @@ void TCoverBuffer::Merge(TCell& cell, uint64_t m, double far, uint64_t full)
         cell = {m, far, 0, 0};
     } else if (far <= cell.Depth) {
         cell.Mask |= m;
-    } else if (cell.Mask == full) {
+    } else if (cell.Mask == full || ((cell.Mask | cell.Mask1) == full && far >= cell.Depth1)) {
         // covered nearer already
-    } else if (cell.Mask1 == 0) {
-        cell.Mask1 = m;
-        cell.Depth1 = far;
-    } else if ((cell.Mask | cell.Mask1) == full && far >= cell.Depth1) {
-        // covered nearer already
-    } else if (m == full && far <= cell.Depth1) {
+    } else if (cell.Mask1 == 0 || (m == full && far <= cell.Depth1)) {
         cell.Mask1 = m;
         cell.Depth1 = far;
     } else {

@@ -57,7 +57,7 @@ public:
     // lies at i + 0.5) within `grow` pixels of a convex quad, either
     // winding, is covered nearer than zNear - gap; false when the quad has
     // no area to tell its sides by.
-    bool HiddenQuad(const TWinPoint (&corner)[4], double grow, double zNear, double gap) const;
+    bool HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear, double gap) const;
 
     // True when the box holds no sample position of the window.
     bool NoSample(double x0, double y0, double x1, double y1) const;

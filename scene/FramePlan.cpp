@@ -280,12 +280,12 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         for (int j = 0; j <= C; ++j) {
             const TPoint3 p = GridPoint(g, ax, i, j);
             const TPoint3 q[4] = {p, p, p, p};
-            TPointState& st = Points_[static_cast<size_t>(i * P + j)];
+            TPointState& st = Points_[static_cast<size_t>(i) * P + j];
             st.Inside = volume.ClearlyInside(q, kClearlyInside);
             st.InRange = WithinDepthRange(clip, p);
             st.Projected = ToWindow(clip, p, w, h, st.Win);
         }
-    auto pt = [&](int i, int j) -> const TPointState& { return Points_[static_cast<size_t>(i * P + j)]; };
+    auto pt = [&](int i, int j) -> const TPointState& { return Points_[static_cast<size_t>(i) * P + j]; };
     auto bigEnough = [&](int i, int j) {
         return pt(i, j).Projected && pt(i + 1, j).Projected && pt(i, j + 1).Projected &&
                Altitude(pt(i, j).Win, pt(i + 1, j).Win, pt(i, j + 1).Win) >= kLeastOccluderTile;

@@ -60,7 +60,7 @@ std::vector<unsigned char> PictureRows(const std::string& path)
     std::vector<unsigned char> rgb;
     for (int y = image.height() - 1; y >= 0; --y) {
         const uchar* line = image.constScanLine(y);
-        rgb.insert(rgb.end(), line, line + image.width() * 3);
+        rgb.insert(rgb.end(), line, line + static_cast<ptrdiff_t>(image.width()) * 3);
     }
     return rgb;
 }

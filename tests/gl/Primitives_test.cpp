@@ -111,7 +111,7 @@ TEST_F(PrimitivesTest, TiledFaceLaysItsTilesInOrderWithNormalAndWinding)
         EXPECT_EQ(depthAfter, depthBefore);
 
         for (int t = 0; t < tiles; ++t) {
-            const Extent e = ExtentOfPolygons(polys, 2 * t, 2);
+            const Extent e = ExtentOfPolygons(polys, size_t{2} * t, 2);
             const Vec3 centre{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2, (e.zmin + e.zmax) / 2};
             ExpectNear(centre, TileCentre(fc.face, t / fc.perRow, t % fc.perRow, fc.size), "tile centre");
             ExpectNear({e.xmax - e.xmin, e.ymax - e.ymin, e.zmax - e.zmin}, TileSides(fc.face, fc.size), "tile sides");

@@ -262,7 +262,7 @@ TEST_F(SceneGroupsTest, PlacedBuildingsStandWhereTheTableSays)
                 {17, {14, 30, 0.5, 56.5, -166, -124}, {-1, 0, 0}}};
     // The upper block's first wall, its front left of the recess, follows the
     // pillars (384 tiles), the ground floor (192) and the underside (155).
-    constexpr size_t kFrontWall = 384 + 192 + 155, kFrontWallTiles = 7 * 24;
+    constexpr size_t kFrontWall = 384 + 192 + 155, kFrontWallTiles = size_t{7} * 24;
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << "placement row " << r.row);
         const TBuildingPlacement& b = BuildingPlacements[r.row - 1];

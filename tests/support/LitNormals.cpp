@@ -50,7 +50,7 @@ std::vector<std::vector<Vec3>> CaptureNormals(const Box& box, int viewportW, int
     for (size_t p = 0; p < out.size(); ++p)
         for (size_t k = 0; k < lit[0][p].colours.size(); ++k) {
             double n[3];
-            for (int axis = 0; axis < 3; ++axis)
+            for (size_t axis = 0; axis < 3; ++axis)
                 n[axis] = lit[axis * 2][p].colours[k].r - lit[axis * 2 + 1][p].colours[k].r;
             out[p].push_back({n[0], n[1], n[2]});
         }

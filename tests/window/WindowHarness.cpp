@@ -81,7 +81,7 @@ std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> 
 {
     auto done = std::make_shared<bool>(false);
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, done, act] {
+    QObject::connect(poll, &QTimer::timeout, [poll, done, act = std::move(act)] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || QApplication::activeWindow() != box)
             return;
