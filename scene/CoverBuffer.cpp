@@ -253,7 +253,8 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
     double zx, zy, z0, off;
     if (!sides.Set(p, inwards) || !DepthPlane(p, zx, zy, z0, off))
         return;
-    double xlo = p[0].X, xhi = p[0].X;
+    double xlo = p[0].X;
+    double xhi = xlo;
     for (const TWinPoint& c : p) {
         xlo = std::min(xlo, c.X);
         xhi = std::max(xhi, c.X);

@@ -104,7 +104,7 @@ int Button(const std::string& n)
 
 class Hand {
 public:
-    Hand(wl_display* display, Globals g) : display_(display), g_(g)
+    Hand(wl_display* display, const Globals& g) : display_(display), g_(g)
     {
         if (g_.fake) {
             org_kde_kwin_fake_input_authenticate(g_.fake, "streetscene tests", "the tests' hand");

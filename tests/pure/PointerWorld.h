@@ -96,10 +96,10 @@ public:
                   std::vector<TDevice> devices = {{6, false}}, std::optional<TRect> placed = std::nullopt,
                   uint16_t masterSource = 0, TWarpFate warpFate = TWarpFate::Honoured)
         : devices(std::move(devices)), scale(scale), warpFate(warpFate), monitors_(std::move(monitors)),
-          clientSeq_(firstSeq), lastProcessed_(firstSeq), masterSource_(masterSource)
+          clientSeq_(firstSeq), lastProcessed_(firstSeq), placed_(placed.value_or(monitors_[0])),
+          masterSource_(masterSource)
     {
         const TRect& p = monitors_[0];
-        placed_ = placed ? *placed : p;
         lastDevice_ = masterSource ? masterSource : 2;
         form = {p.X + 27, p.Y + 94, 500, 500};  // the restored bounds, before placing
         box = {p.X + p.W / 2 - 150, p.Y + p.H / 2 - 60, 300, 120};

@@ -115,7 +115,7 @@ std::string WaitForFocusedForm(qint64 pid)
 {
     std::string window =
         Capture("timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " --name '^Form1$'");
-    window = window.substr(0, window.find('\n') + 1);  // the first match: the form's own window
+    window.resize(window.find('\n') + 1);  // the first match: the form's own window
     if (window.empty())
         return {};
     for (int i = 0; i < 200; ++i) {
