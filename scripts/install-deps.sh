@@ -21,14 +21,16 @@ build_run=(
 # position), X.Org with the dummy video driver for several monitors, keyboard
 # layouts, sway and KWin (natively and with XWayland) with grim for sway's
 # screen and the tests' own Wayland input client (built from the protocol
-# files), and the package checks (lintian, AppStream,
-# launcher entry, manual page).
+# files), the package checks (lintian, AppStream, launcher entry, manual
+# page), and the style checks (clang-format and clang-tidy 14, the version
+# the checked-in format is written for, and cppcheck).
 test_only=(
   googletest libgtest-dev
   xvfb xserver-xephyr xdotool x11-utils openbox tint2 icewm wmctrl xinput
   sway grim kwin-wayland dbus xwayland plasma-wayland-protocols libxkbcommon-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils
   desktop-file-utils man-db groff-base dpkg-dev lintian appstream
+  clang-format-14 clang-tidy-14 cppcheck
 )
 
 packages=("${build_run[@]}")

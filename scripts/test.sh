@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds, and runs every test: the pure, headless-GL
-# and real-window tests in a normal build (under a private Xvfb, bare and
-# again with a window manager and a panel, under IceWM, on a private X.Org
-# server with two monitors, and under sway and KWin natively and through
-# XWayland), the threading tests under ThreadSanitizer, and the whole suite
-# under AddressSanitizer with UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the include order and the style, builds,
+# and runs every test: the pure, headless-GL and real-window tests in a
+# normal build (under a private Xvfb, bare and again with a window manager
+# and a panel, under IceWM, on a private X.Org server with two monitors, and
+# under sway and KWin natively and through XWayland), the threading tests
+# under ThreadSanitizer, and the whole suite under AddressSanitizer with
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -52,7 +53,17 @@ ctest_in() {  # build dir, ctest options...
   return $rc
 }
 
-# The compositors' window tests start servers of their own: run once, below.
+# The include order and the checked style (layout, clang-tidy, cppcheck):
+# a finding fails the run, as a failing test does.
+echo "=== layers and style"
+bash scripts/check-layers.sh || status=1
+bash scripts/lint.sh build-lint || status=1
+
+# The main build: every test but the compositors', which start servers of
+# their own and run once, below. Its window tests run on the bare private
+# Xvfb, again at scale factors 2, 1.5 and 1.25 (window_scale_*), and inside a
+# nested Xephyr whose pointer follows the host pointer by position
+# (window_nested); the package checks run only here.
 run_suite "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -- -LE compositor
 
 # The same window tests on an ordinary desktop: a window manager, and a panel

@@ -100,7 +100,11 @@ TEST_F(KeyTableTest, KeysOutsideTheTableOnlyRepaint)
     for (uint16_t key : {uint16_t(vkQ), uint16_t(vkF7), uint16_t(vkNone), uint16_t(vkNumpad0)}) {
         FormKeyDown(host, key);
         EXPECT_EQ(std::memcmp(&Camera, &camera, sizeof camera), 0) << key;
-        EXPECT_EQ(std::memcmp(&LightRig, &rig, sizeof rig), 0) << key;
+        // Member by member, bit for bit: the rig has padding after LightingOn.
+        EXPECT_EQ(std::memcmp(LightRig.Lights, rig.Lights, sizeof rig.Lights), 0) << key;
+        EXPECT_EQ(std::memcmp(LightRig.LightPos, rig.LightPos, sizeof rig.LightPos), 0) << key;
+        EXPECT_EQ(LightRig.LightingOn, rig.LightingOn) << key;
+        EXPECT_EQ(std::memcmp(&LightRig.SunIntensity, &rig.SunIntensity, sizeof rig.SunIntensity), 0) << key;
     }
     EXPECT_EQ(host.repaints, 4);
     EXPECT_EQ(host.closes, 0);
