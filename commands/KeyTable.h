@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What every key and menu item does: one table from key to stage to action,
-// key-up, and the popup menu's items and handlers.
+// key-up, and the popup menu's items and handlers. The table's rows are
+// kKeyTable in KeyTable.cpp, one row a key; the menu's are PopupMenuItems.
 //
 // The window layer implements TCommandHost (closing, the five monitor
 // controls, modal messages, the GL smoothing switch, repaint requests) so the

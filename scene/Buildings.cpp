@@ -18,17 +18,28 @@
 #include "scene/Primitives.h"
 
 // Y 0.5 puts every building on the sidewalk level.
+// Laid out by hand, one row a building, in the order they are drawn.
+// clang-format off
 const TBuildingPlacement BuildingPlacements[kBuildingCount] = {
-    {20, 0.5f, -48, 0, -90, 0, 0.5f, 0.5f, 0},        {20, 0.5f, 0, 0, -90, 0, 0, 0.5f, 0},
-    {60, 0.5f, 0, 0, -90, 0, 0.75f, 0.5f, 0.25f},     {20, 0.5f, 48, 0, -90, 0, 0.5f, 0.5f, 0.5f},
-    {80, 0.5f, -48, 0, 180, 0, 0.5f, 0.75f, 0.25f},   {125, 0.5f, -48, 0, 180, 0, 0.25f, 0, 0.75f},
-    {-27, 0.5f, -48, 0, 180, 0, 0.5f, 0, 0.5f},       {-72, 0.5f, -48, 0, 180, 0, 0, 0.5f, 1},
-    {-27, 0.5f, 15, 0, 90, 0, 0, 0.5f, 0.5f},         {-27, 0.5f, 65, 0, 90, 0, 0, 0.25f, 0.75f},
-    {-60, 0.5f, 90, 0, 90, 0, 0.65f, 0.2f, 0.6f},     {-60, 0.5f, 0, 0, 180, 0, 0.5f, 0.75f, 0.25f},
-    {-75, 0.5f, -95, 0, 0, 0, 0.65f, 0.65f, 0.25f},   {-25, 0.5f, -95, 0, 0, 0, 0.25f, 0.75f, 0},
-    {25, 0.5f, -95, 0, 0, 0, 0.75f, 0.25f, 0},        {-25, 0.5f, -125, 0, 90, 0, 0.35f, 0.35f, 0.35f},
+    {20, 0.5f, -48, 0, -90, 0, 0.5f, 0.5f, 0},
+    {20, 0.5f, 0, 0, -90, 0, 0, 0.5f, 0},
+    {60, 0.5f, 0, 0, -90, 0, 0.75f, 0.5f, 0.25f},
+    {20, 0.5f, 48, 0, -90, 0, 0.5f, 0.5f, 0.5f},
+    {80, 0.5f, -48, 0, 180, 0, 0.5f, 0.75f, 0.25f},
+    {125, 0.5f, -48, 0, 180, 0, 0.25f, 0, 0.75f},
+    {-27, 0.5f, -48, 0, 180, 0, 0.5f, 0, 0.5f},
+    {-72, 0.5f, -48, 0, 180, 0, 0, 0.5f, 1},
+    {-27, 0.5f, 15, 0, 90, 0, 0, 0.5f, 0.5f},
+    {-27, 0.5f, 65, 0, 90, 0, 0, 0.25f, 0.75f},
+    {-60, 0.5f, 90, 0, 90, 0, 0.65f, 0.2f, 0.6f},
+    {-60, 0.5f, 0, 0, 180, 0, 0.5f, 0.75f, 0.25f},
+    {-75, 0.5f, -95, 0, 0, 0, 0.65f, 0.65f, 0.25f},
+    {-25, 0.5f, -95, 0, 0, 0, 0.25f, 0.75f, 0},
+    {25, 0.5f, -95, 0, 0, 0, 0.75f, 0.25f, 0},
+    {-25, 0.5f, -125, 0, 90, 0, 0.35f, 0.35f, 0.35f},
     {15, 0.5f, -165, 0, -90, 0, 0.25f, 0.25f, 0.75f},
 };
+// clang-format on
 
 namespace {
 
@@ -41,12 +52,17 @@ constexpr TWall kPillar[] = {
 };
 
 // Once around the ground floor's outline, every wall facing outwards.
+// Laid out by hand, two walls a line.
+// clang-format off
 constexpr TWall kGroundFloor[] = {
-    {2.5f, 0, -4, 4, 4, fcFront, 2},  {9.5f, 0, -5, 1, 4, fcRight, 2},   {10.5f, 0, -6, 8, 4, fcFront, 2},
-    {25.5f, 0, -5, 1, 4, fcLeft, 2},  {26.5f, 0, -4, 6, 4, fcFront, 2},  {37.5f, 0, -9, 3, 4, fcRight, 2},
-    {26.5f, 0, -10, 6, 4, fcBack, 2}, {25.5f, 0, -13, 2, 4, fcRight, 2}, {10.5f, 0, -14, 8, 4, fcBack, 2},
-    {9.5f, 0, -13, 2, 4, fcLeft, 2},  {2.5f, 0, -10, 4, 4, fcBack, 2},   {1.5f, 0, -9, 3, 4, fcLeft, 2},
+    {2.5f, 0, -4, 4, 4, fcFront, 2},   {9.5f, 0, -5, 1, 4, fcRight, 2},
+    {10.5f, 0, -6, 8, 4, fcFront, 2},  {25.5f, 0, -5, 1, 4, fcLeft, 2},
+    {26.5f, 0, -4, 6, 4, fcFront, 2},  {37.5f, 0, -9, 3, 4, fcRight, 2},
+    {26.5f, 0, -10, 6, 4, fcBack, 2},  {25.5f, 0, -13, 2, 4, fcRight, 2},
+    {10.5f, 0, -14, 8, 4, fcBack, 2},  {9.5f, 0, -13, 2, 4, fcLeft, 2},
+    {2.5f, 0, -10, 4, 4, fcBack, 2},   {1.5f, 0, -9, 3, 4, fcLeft, 2},
 };
+// clang-format on
 
 // Three overlapping panels covering the upper block's plan, recess included.
 constexpr TWall kUnderside[] = {
@@ -61,11 +77,15 @@ constexpr TWall kRoof[] = {
 };
 
 // The upper block's walls, 24 tiles high, with the recess in the front.
+// Laid out by hand, two walls a line.
+// clang-format off
 constexpr TWall kUpperWalls[] = {
-    {0, 0, 0, 7, 24, fcFront, 2},   {13, 0, -5, 3, 24, fcRight, 2}, {14, 0, -6, 6, 24, fcFront, 2},
-    {25, 0, -5, 3, 24, fcLeft, 2},  {26, 0, 0, 8, 24, fcFront, 2},  {41, 0, -15, 8, 24, fcRight, 2},
-    {0, 0, -16, 21, 24, fcBack, 2}, {-1, 0, -15, 8, 24, fcLeft, 2},
+    {0, 0, 0, 7, 24, fcFront, 2},     {13, 0, -5, 3, 24, fcRight, 2},
+    {14, 0, -6, 6, 24, fcFront, 2},   {25, 0, -5, 3, 24, fcLeft, 2},
+    {26, 0, 0, 8, 24, fcFront, 2},    {41, 0, -15, 8, 24, fcRight, 2},
+    {0, 0, -16, 21, 24, fcBack, 2},   {-1, 0, -15, 8, 24, fcLeft, 2},
 };
+// clang-format on
 
 // The solids, in model coordinates.
 constexpr TBox kUpperBlockBoxes[] = {

@@ -290,16 +290,19 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         return pt(i, j).Projected && pt(i + 1, j).Projected && pt(i, j + 1).Projected &&
                Altitude(pt(i, j).Win, pt(i + 1, j).Win, pt(i, j + 1).Win) >= kLeastOccluderTile;
     };
-    uint8_t* state = TileState_.data();  // 0 not usable, 1 usable, 2 usable and taken
+    // What each tile of the grid is to the cover: not an occluder, an
+    // occluder, or an occluder already taken into a rectangle.
+    enum : uint8_t { kNotUsable, kUsable, kTaken };
+    uint8_t* state = TileState_.data();
     for (int i = 0; i < R; ++i)
         for (int j = 0; j < C; ++j) {
             const bool in = pt(i, j).Inside && pt(i + 1, j).Inside && pt(i + 1, j + 1).Inside && pt(i, j + 1).Inside;
-            state[i * C + j] = in && bigEnough(i, j) ? 1 : 0;
+            state[i * C + j] = in && bigEnough(i, j) ? kUsable : kNotUsable;
         }
-    auto usableAt = [&](int i, int j) { return i >= 0 && j >= 0 && i < R && j < C && state[i * C + j] != 0; };
+    auto usableAt = [&](int i, int j) { return i >= 0 && j >= 0 && i < R && j < C && state[i * C + j] != kNotUsable; };
     for (int i = 0; i < R; ++i)
         for (int j = 0; j < C; ++j) {
-            if (state[i * C + j] == 0) {
+            if (state[i * C + j] == kNotUsable) {
                 // A tile that GL clips only at the sides of the view still
                 // covers the samples of the view inside it, less a crack
                 // band along its sides (its new corners on the sides are
@@ -311,21 +314,21 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
                     add(i, i + 1, j, j + 1, {true, true, true, true});
                 continue;
             }
-            if (state[i * C + j] == 2)
+            if (state[i * C + j] == kTaken)
                 continue;
             int j1 = j + 1;
-            while (j1 < C && state[i * C + j1] == 1)
+            while (j1 < C && state[i * C + j1] == kUsable)
                 ++j1;
             int i1 = i + 1;
             for (bool whole = true; whole && i1 < R; i1 += whole ? 1 : 0)
                 for (int k = j; k < j1 && whole; ++k)
-                    whole = state[i1 * C + k] == 1;
+                    whole = state[i1 * C + k] == kUsable;
             bool erode[4] = {false, false, false, false};  // sides j = j, i = i1, j = j1, i = i
             for (int a = i; a < i1; ++a) {
                 erode[0] = erode[0] || !usableAt(a, j - 1);
                 erode[2] = erode[2] || !usableAt(a, j1);
                 for (int k = j; k < j1; ++k)
-                    state[a * C + k] = 2;
+                    state[a * C + k] = kTaken;
             }
             for (int k = j; k < j1; ++k) {
                 erode[1] = erode[1] || !usableAt(i1, k);

@@ -6,9 +6,11 @@
 #   cli -> offscreen -> window -> tick, options, offscreen/headless
 #       -> commands -> scene -> navigation, lighting
 # A file may include its own folder's headers and those of any folder below
-# it; an include of a folder beside it or above it is a finding. Tests, the
-# benchmarks and the tests' support code sit above everything and are not
-# checked. Exits 1 on a finding.
+# it; an include of a folder beside it or above it is a finding, and so is a
+# C++ file in a folder the order does not name (a new folder takes its place
+# here first). Tests and the benchmarks sit above everything and are not
+# checked. Reads the files git knows of (tracked, or new and not ignored).
+# Exits 1 on a finding, 2 when there is nothing to read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,11 +35,24 @@ folder_of() {  # path -> the library folder it belongs to (offscreen/headless be
   esac
 }
 
+mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' || true)
+if [ ${#files[@]} -eq 0 ]; then
+  echo "layers: git lists no C++ files (not a git checkout?)" >&2
+  exit 2
+fi
+
 findings=0
-while IFS= read -r file; do
+for file in "${files[@]}"; do
+  case "$file" in
+    tests/* | bench/*) continue ;;
+  esac
   from="$(folder_of "$file")"
   from_rank="$(rank_of "$from")"
-  [ -n "$from_rank" ] || continue
+  if [ -z "$from_rank" ]; then
+    echo "$file: in a folder the order does not name"
+    findings=$((findings + 1))
+    continue
+  fi
   while IFS= read -r target; do
     to="$(folder_of "$target")"
     to_rank="$(rank_of "$to")"
@@ -48,7 +63,7 @@ while IFS= read -r file; do
       findings=$((findings + 1))
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(git ls-files '*.cpp' '*.h')
+done
 
 if [ "$findings" -gt 0 ]; then
   echo "layers: $findings include(s) against the order"

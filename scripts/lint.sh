@@ -55,25 +55,43 @@ step_end() {  # name, result (0 clean)
   fi
 }
 
-# (a) Layout: every C++ file git knows of (tracked, or new and not ignored).
+# Paths as the tools print them, less the checkout's own folder (a literal
+# prefix, whatever characters the folder's name holds).
+export root
+strip_root() { awk 'BEGIN { r = ENVIRON["root"] "/" } index($0, r) == 1 { $0 = substr($0, length(r) + 1) } { print }'; }
+
+# (a) Layout: every C++ file of our folders that git knows of (tracked, or
+# new and not ignored); not a build folder's generated code, whatever its name.
 step "clang-format"
 rc=0
-git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' |
-  xargs -0 --no-run-if-empty "$clang_format" --dry-run --Werror || rc=1
+mapfile -d '' sources < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' |
+  grep -zE "^($ours)/" || true)
+if [ ${#sources[@]} -eq 0 ]; then
+  echo "lint: git lists none of our files (not a git checkout?)" >&2
+  exit 2
+fi
+"$clang_format" --dry-run --Werror "${sources[@]}" || rc=1
 step_end "clang-format" $rc
 
 # The compile database, and the generated headers it refers to.
 step "compile database in $build"
 rc=0
+# Configured every time, so that a file added since the last run is in the
+# database (an existing folder keeps its own settings).
 if [ ! -f "$build/compile_commands.json" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null || rc=1
+  configure=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+else
+  configure=(-DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
 fi
+cmake -S . -B "$build" "${configure[@]}" > /dev/null || { echo "lint: configuring $build failed" >&2; exit 2; }
 build="$(cd "$build" && pwd)"
 db="$build/compile_commands.json"
 [ -f "$db" ] || { echo "lint: no $db" >&2; exit 2; }
 # Our translation units: the database's files in our folders (not the build
 # folder's moc and wayland-scanner sources, even when it is inside the tree).
-mapfile -t units < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db" | grep -E "^$root/($ours)/" | sort -u)
+mapfile -t units < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db" |
+  awk -v ours="^($ours)/" 'BEGIN { r = ENVIRON["root"] "/" } index($0, r) == 1 && substr($0, length(r) + 1) ~ ours' |
+  sort -u)
 [ ${#units[@]} -gt 0 ] || { echo "lint: none of our files in $db" >&2; exit 2; }
 # Only the targets that make the headers: the protocol headers of the window
 # library and of the tests' Wayland hand (a whole build is not needed).
@@ -112,7 +130,12 @@ export -f tidy_one
 export root build scratch clang_tidy
 # shellcheck disable=SC2016  # $1 is the inner bash's
 printf '%s\0' "${units[@]}" | xargs -0 -P "$jobs" -n 1 bash -c 'tidy_one "$1"' _ || rc=1
-if [ $rc -ne 0 ]; then
+shopt -s nullglob
+logs=("$scratch"/*.log)
+shopt -u nullglob
+if [ $rc -ne 0 ] && [ ${#logs[@]} -eq 0 ]; then
+  echo "clang-tidy failed and left no output"
+elif [ $rc -ne 0 ]; then
   # Each finding with its source lines and notes, once (a header's would
   # repeat for every unit that includes it); a crash or a unit that does not
   # compile is shown whole.
@@ -120,9 +143,9 @@ if [ $rc -ne 0 ]; then
        /^[0-9]+ (warning|error)s?( and [0-9]+ errors?)? generated\.$/ { next }
        /^Error while processing / { print; next }
        /^\/.*:[0-9]+:[0-9]+: (warning|error): / { keep = !seen[$0]++ }
-       keep { print }' "$scratch"/*.log
+       keep { print }' "${logs[@]}"
   echo "--- clang-tidy findings:"
-  cat "$scratch"/*.log | grep -E '^/.*:[0-9]+:[0-9]+: (warning|error): ' | sed "s|^$root/||" | sort -u || true
+  cat "${logs[@]}" | grep -E '^/.*:[0-9]+:[0-9]+: (warning|error): ' | strip_root | sort -u || true
 fi
 step_end "clang-tidy" $rc
 
@@ -140,16 +163,21 @@ step_end "clang-tidy" $rc
 # our window code includes but are not ours.
 step "cppcheck"
 rc=0
-awk -v ours="^ *\"file\": \"$root/($ours)/" '
+awk -v ours="^($ours)/" '
+  BEGIN { r = "\"file\": \"" ENVIRON["root"] "/" }
   /^\{$/ { entry = $0; keep = 0; next }
   /^\},?$/ { if (keep) printf "%s%s\n}", (n++ ? ",\n" : "[\n"), entry; entry = ""; next }
-  entry != "" { entry = entry "\n" $0; if ($0 ~ ours) keep = 1 }
+  entry != "" {
+    entry = entry "\n" $0
+    at = index($0, r)
+    if (at > 0 && substr($0, at + length(r)) ~ ours) keep = 1
+  }
   END { print (n ? "\n]" : "[]") }' "$db" > "$scratch/compile_commands.json"
 cppcheck --project="$scratch/compile_commands.json" --std=c++20 \
   --enable=warning,performance,portability \
   --library=qt --library=googletest --library=opengl --library=posix \
   --suppress="*:$build/*" --inline-suppr --error-exitcode=1 -j "$jobs" -q \
-  --template='{file}:{line}:{column}: {severity}: {message} [{id}]' 2>&1 | sed "s|^$root/||" || rc=1
+  --template='{file}:{line}:{column}: {severity}: {message} [{id}]' 2>&1 | strip_root || rc=1
 step_end "cppcheck" $rc
 
 if [ $status -eq 0 ]; then echo "lint: clean"; else echo "lint: findings above"; fi

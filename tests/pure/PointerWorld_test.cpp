@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The pointer rule of navigation/Recentre.h against a model of the X world
+// The mouse-look rule (navigation/Hold.h), X11 side (navigation/Recentre.h), against a model of the X world
 // (tests/pure/PointerWorld.h), driven through thousands of seeded random
 // interleavings of the hand, the server, the program's reading of events,
 // its re-centring, the popup menu, a message box and another application,

@@ -339,7 +339,7 @@ TEST(MoveKinds, ARawReportNamingTheEventsPositionIsAHandFollowingPointer)
         EXPECT_EQ(ReportsPosition({7, 1, 1, c.raw, c.transformed}, c.valuators), c.position) << c.what;
 }
 
-TEST(MonitorCentre, HalfTheSizeFromTheOriginWithHalvesToEven)
+TEST(CentreOf, HalfTheSizeFromTheOriginWithHalvesToEven)
 {
     struct Case {
         TRect monitor;
