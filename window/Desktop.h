@@ -21,7 +21,9 @@ bool WindowManagerRunning();
 
 // The monitor Qt names screenName, in device pixels of the screen: RandR's
 // monitor of that name, else RandR's primary monitor, else the whole root
-// window. On Wayland, Qt's screen of that name. Empty otherwise.
+// window. On Wayland, Qt's screen of that name. Empty otherwise. The window
+// itself no longer asks (it re-centres on its own client area); the window
+// tests do, to know where a monitor lies in device pixels.
 TRect MonitorDeviceRect(const QString& screenName);
 
 // Where a window's client area lies on the screen, in device pixels.
