@@ -53,18 +53,19 @@ int RunOffscreen(int frames)
     }
     std::printf("\nthe lower bound (only what wins a pixel, in the literal frame's order): tiles and GLU objects\n"
                 "drawn by the literal frame / the program's frame / the bound; the bound's ms at full size and\n"
-                "at 16x9, and the program's over the bound's\n");
-    std::printf("%-34s %20s %14s %8s %8s %9s %11s\n", "view", "tiles", "objects", "bound", "b fixed", "skip/bnd",
-                "fixed/bnd");
+                "at 16x9, and the program's over the bound's; chosen: what the program's frame draws, drawn\n"
+                "the same way as the bound, without the planning that chose it\n");
+    std::printf("%-34s %20s %14s %8s %8s %9s %11s %8s %9s\n", "view", "tiles", "objects", "bound", "b fixed",
+                "skip/bnd", "fixed/bnd", "chosen", "chos/bnd");
     double worst = 0;
     for (const TViewTiming& v : views) {
         const double ratio = v.SkippingMs / v.OracleMs;
         worst = std::max(worst, ratio);
-        std::printf("%-34s %6lld/%6lld/%6lld %4lld/%4lld/%4lld %8.2f %8.2f %9.3f %11.3f\n", v.Name.c_str(),
+        std::printf("%-34s %6lld/%6lld/%6lld %4lld/%4lld/%4lld %8.2f %8.2f %9.3f %11.3f %8.2f %9.3f\n", v.Name.c_str(),
                     static_cast<long long>(v.LiteralTiles), static_cast<long long>(v.ProgramTiles),
                     static_cast<long long>(v.OracleTiles), static_cast<long long>(v.LiteralObjects),
                     static_cast<long long>(v.ProgramObjects), static_cast<long long>(v.OracleObjects), v.OracleMs,
-                    v.OracleFixedMs, ratio, v.FixedMs / v.OracleFixedMs);
+                    v.OracleFixedMs, ratio, v.FixedMs / v.OracleFixedMs, v.ChosenMs, v.ChosenMs / v.OracleMs);
     }
     std::printf("largest skipping/bound %.3f (target <= 1.3)\n", worst);
     std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.55 on 2 rasterizer threads)\n", views.size(),

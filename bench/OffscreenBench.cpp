@@ -100,6 +100,9 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
         const TLowerBound bound = FindLowerBound(width, height, view.Camera);
         auto oracle = [&] { DrawLowerBoundFrame(width, height, view.Camera, bound); };
         auto oracleTiny = [&] { DrawLowerBoundFrame(16, 9, view.Camera, bound); };
+        // The program's own choice of tiles, drawn without the planning that made it.
+        const TLowerBound programSet = FindProgramSet(width, height, view.Camera);
+        auto chosen = [&] { DrawLowerBoundFrame(width, height, view.Camera, programSet); };
 
         for (int i = 0; i < 2; ++i) {  // warm up (first-use costs in the driver)
             TimeMs(literal);
@@ -108,8 +111,9 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
             TimeMs(tiny);
             TimeMs(oracle);
             TimeMs(oracleTiny);
+            TimeMs(chosen);
         }
-        std::vector<double> literalMs, listMs, skippingMs, tinyMs, issuingMs, oracleMs, oracleTinyMs;
+        std::vector<double> literalMs, listMs, skippingMs, tinyMs, issuingMs, oracleMs, oracleTinyMs, chosenMs;
         for (int i = 0; i < frames; ++i) {
             literalMs.push_back(TimeMs(literal));
             listMs.push_back(TimeMs(replay));
@@ -117,6 +121,7 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
             oracleMs.push_back(TimeMs(oracle));
             tinyMs.push_back(TimeMs(tiny));
             oracleTinyMs.push_back(TimeMs(oracleTiny));
+            chosenMs.push_back(TimeMs(chosen));
             issuingMs.push_back(IssuingCpuMs(skipping));
         }
         glDeleteLists(list, 1);
@@ -128,21 +133,14 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
         const int64_t programObjects = bound.Objects - TileSkipping.SkippedObjects;
         const TFragments literalFragments = CountFragments(width, height, view.Camera, false);
         const TFragments skippingFragments = CountFragments(width, height, view.Camera, true);
-        TViewTiming t{view.Name,
-                      Median(literalMs),
-                      Median(listMs),
-                      Median(skippingMs),
-                      Median(tinyMs),
-                      Median(issuingMs),
-                      literalFragments,
-                      skippingFragments,
-                      Median(oracleMs),
-                      Median(oracleTinyMs),
-                      tiles,
-                      programTiles,
-                      bound.WinningThings - bound.WinningObjects,
-                      bound.Objects,
-                      programObjects,
+        TViewTiming t{view.Name,           Median(literalMs),
+                      Median(listMs),      Median(skippingMs),
+                      Median(tinyMs),      Median(issuingMs),
+                      literalFragments,    skippingFragments,
+                      Median(oracleMs),    Median(oracleTinyMs),
+                      Median(chosenMs),    tiles,
+                      programTiles,        bound.WinningThings - bound.WinningObjects,
+                      bound.Objects,       programObjects,
                       bound.WinningObjects};
         out.push_back(t);
     }

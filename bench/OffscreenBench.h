@@ -41,6 +41,9 @@ struct TViewTiming {
     // The lower bound (offscreen/headless/LowerBound.h): the frame that
     // draws only what wins a pixel, at full size and at 16x9.
     double OracleMs, OracleFixedMs;
+    // The tiles and objects the program's frame draws, drawn as the lower
+    // bound is (the same probe), without the planning that chose them.
+    double ChosenMs;
     // Tiles and GLU objects drawn by the literal frame, the program's frame
     // and the lower bound.
     int64_t LiteralTiles, ProgramTiles, OracleTiles;

@@ -77,9 +77,11 @@ void DrawUnlessUnseen(void (*draw)(), const TLastNormal& last, double lox, doubl
     const double lo[3] = {lox - pad, loy - pad, loz - pad}, hi[3] = {hix + pad, hiy + pad, hiz + pad};
     TTileProbe* probe = TileProbe;
     const int64_t index = probe ? probe->Next++ : 0;
-    const bool taken = !probe || probe->Take(index, true);
+    // The rule first: a probe is only asked about what the frame would draw.
+    const bool unseen = last.Known && FramePlan().Box(lo, hi) != TSeen::Maybe;
+    const bool taken = !unseen && (!probe || probe->Take(index, true));
     const bool alone = taken && probe && probe->Alone;
-    if (last.Known && (!taken || FramePlan().Box(lo, hi) != TSeen::Maybe)) {
+    if (last.Known && !taken) {
         glNormal3fv(last.N);
         ++TileSkipping.SkippedObjects;
     } else {

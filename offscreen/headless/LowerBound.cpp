@@ -58,6 +58,20 @@ private:
     const std::vector<uint8_t>& Wins_;
 };
 
+// Notes what the frame asks about: with the frame's rule on, that is what
+// it draws.
+class TRecordProbe : public TTileProbe {
+public:
+    bool Take(int64_t index, bool object) override
+    {
+        Taken.push_back(index);
+        Objects += object ? 1 : 0;
+        return true;
+    }
+    std::vector<int64_t> Taken;
+    int64_t Objects = 0;
+};
+
 // The literal frame with the probe looking on.
 void DrawLiteral(int width, int height, const TCamera& cam, TTileProbe* probe)
 {
@@ -100,6 +114,25 @@ TLowerBound FindLowerBound(int width, int height, const TCamera& cam)
     // Leave the literal picture behind.
     DrawLiteral(width, height, cam, nullptr);
     return bound;
+}
+
+TLowerBound FindProgramSet(int width, int height, const TCamera& cam)
+{
+    TRecordProbe probe;
+    const bool was = TileSkipping.On;
+    TileSkipping.On = true;
+    TileProbe = &probe;
+    RenderFrame(width, height, cam);
+    TileProbe = nullptr;
+    TileSkipping.On = was;
+    TLowerBound set;
+    set.Things = probe.Next;
+    set.Wins.assign(static_cast<size_t>(probe.Next), 0);
+    for (int64_t i : probe.Taken)
+        set.Wins[static_cast<size_t>(i)] = 1;
+    set.WinningThings = static_cast<int64_t>(probe.Taken.size());
+    set.WinningObjects = probe.Objects;
+    return set;
 }
 
 void DrawLowerBoundFrame(int width, int height, const TCamera& cam, const TLowerBound& bound)

@@ -31,6 +31,12 @@ struct TLowerBound {
 // the winners; the picture left behind is the literal frame's.
 TLowerBound FindLowerBound(int width, int height, const TCamera& cam);
 
+// What the program's own frame draws of the view, in the same form: the
+// things its rule keeps, as places in the literal frame. Drawn with
+// DrawLowerBoundFrame, they give the program's picture at the cost of
+// drawing alone, without the planning that chose them.
+TLowerBound FindProgramSet(int width, int height, const TCamera& cam);
+
 // The frame that draws only the winners (the literal frame's switches, so
 // the order and matrices are its own). Leaves TileSkipping.On as it found it.
 void DrawLowerBoundFrame(int width, int height, const TCamera& cam, const TLowerBound& bound);
