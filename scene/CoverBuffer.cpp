@@ -298,6 +298,8 @@ void TCoverBuffer::Merge(TCell& cell, uint64_t m, double far, uint64_t full)
 
 uint64_t TCoverBuffer::FullMask(int cx, int cy) const
 {
+    if (cx < CellsX_ - 1 && cy < CellsY_ - 1)
+        return ~uint64_t{0};  // only the last column and row of cells can reach past the window
     const int w = std::min(kCell, Width_ - cx * kCell), h = std::min(kCell, Height_ - cy * kCell);
     uint64_t full = 0;
     for (int r = 0; r < h; ++r)
@@ -313,6 +315,44 @@ bool TCoverBuffer::NoSample(double x0, double y0, double x1, double y1) const
     return px0 > px1 || py0 > py1;
 }
 
+bool TCoverBuffer::CentreCovered(const TWinPoint (&p)[4], double limit) const
+{
+    const int px = static_cast<int>(std::floor((p[0].X + p[1].X + p[2].X + p[3].X) / 4));
+    const int py = static_cast<int>(std::floor((p[0].Y + p[1].Y + p[2].Y + p[3].Y) / 4));
+    if (px < 0 || py < 0 || px >= Width_ || py >= Height_)
+        return true;  // nothing known there: the walk decides
+    const TCell& cell = Cells_[static_cast<size_t>(py / kCell) * static_cast<size_t>(CellsX_) + px / kCell];
+    return ((Usable(cell, limit) >> ((py % kCell) * 8 + px % kCell)) & 1) != 0;
+}
+
+bool TCoverBuffer::MayHide(const TWinPoint (&p)[4], double zNear) const
+{
+    return Marked_ != 0 && zNear > 0 && CentreCovered(p, zNear);
+}
+
+bool TCoverBuffer::BoxCovered(double x0, double y0, double x1, double y1, double limit) const
+{
+    int px0, px1, py0, py1;
+    SampleRange(x0, x1, Width_, px0, px1);
+    SampleRange(y0, y1, Height_, py0, py1);
+    if (px0 > px1 || py0 > py1)
+        return false;
+    constexpr uint64_t kColumn0 = 0x0101010101010101u;  // column 0 of every row
+    for (int cy = py0 / kCell; cy <= py1 / kCell; ++cy) {
+        const int r0 = std::max(py0, cy * kCell) - cy * kCell, r1 = std::min(py1, cy * kCell + kCell - 1) - cy * kCell;
+        const uint64_t rows = (r1 - r0 == 7 ? ~uint64_t{0} : ((uint64_t{1} << ((r1 - r0 + 1) * 8)) - 1)) << (r0 * 8);
+        for (int cx = px0 / kCell; cx <= px1 / kCell; ++cx) {
+            const int c0 = std::max(px0, cx * kCell) - cx * kCell,
+                      c1 = std::min(px1, cx * kCell + kCell - 1) - cx * kCell;
+            const uint64_t need = RowBits(0, c0, c1) * kColumn0 & rows;
+            const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+            if ((Usable(cell, limit) & need) != need)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear, double gap) const
 {
     if (Marked_ == 0 || !(zNear - gap > 0))
@@ -320,13 +360,18 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
     const double limit = zNear - gap;
     // Most candidates are seen: the sample nearest the quad's centre tells
     // most of them at once.
-    const int px = static_cast<int>(std::floor((p[0].X + p[1].X + p[2].X + p[3].X) / 4));
-    const int py = static_cast<int>(std::floor((p[0].Y + p[1].Y + p[2].Y + p[3].Y) / 4));
-    if (px >= 0 && py >= 0 && px < Width_ && py < Height_) {
-        const TCell& cell = Cells_[static_cast<size_t>(py / kCell) * static_cast<size_t>(CellsX_) + px / kCell];
-        if (!((Usable(cell, limit) >> ((py % kCell) * 8 + px % kCell)) & 1))
-            return false;
+    if (!CentreCovered(p, limit))
+        return false;
+    // Most of the rest lie well inside what hides them: when every sample of
+    // the box around the grown quad is covered, so is every sample of the
+    // quad, and the box is far cheaper to read than the quad's outline.
+    double xlo = p[0].X, xhi = xlo, ylo = p[0].Y, yhi = ylo;
+    for (const TWinPoint& c : p) {
+        xlo = std::min(xlo, c.X), xhi = std::max(xhi, c.X);
+        ylo = std::min(ylo, c.Y), yhi = std::max(yhi, c.Y);
     }
+    if (BoxCovered(xlo - grow, ylo - grow, xhi + grow, yhi + grow, limit))
+        return true;
     TSides sides;
     if (!sides.Set(p, {-grow, -grow, -grow, -grow}))
         return false;

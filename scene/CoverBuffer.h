@@ -59,6 +59,11 @@ public:
     // no area to tell its sides by.
     bool HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear, double gap) const;
 
+    // False when the sample nearest the quad's centre is not covered nearer
+    // than zNear: then no gap or growth can make HiddenQuad true, and the
+    // caller need not work out more of the candidate.
+    bool MayHide(const TWinPoint (&p)[4], double zNear) const;
+
     // True when the box holds no sample position of the window.
     bool NoSample(double x0, double y0, double x1, double y1) const;
 
@@ -83,6 +88,12 @@ private:
         double Nearest;
     };
     void Mark(const TQueued& q, double erosion, double widen);
+    // The sample nearest the quad's centre is covered nearer than `limit`,
+    // or lies outside the window.
+    bool CentreCovered(const TWinPoint (&p)[4], double limit) const;
+    // Every sample position in the box is covered nearer than `limit`
+    // (false when it holds none).
+    bool BoxCovered(double x0, double y0, double x1, double y1, double limit) const;
     // The samples of cell (cx, cy) that lie in the window.
     uint64_t FullMask(int cx, int cy) const;
 

@@ -240,9 +240,7 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
     auto usable = [&](int i0, int i1, int j0, int j1) {
         const int ci[4] = {i0, i1, i1, i0}, cj[4] = {j0, j0, j1, j1};
         for (int k = 0; k < 4; ++k) {
-            const TPoint3 p = GridPoint(g, ax, ci[k], cj[k]);
-            const TPoint3 q[4] = {p, p, p, p};
-            if (!volume.ClearlyInside(q, kClearlyInside))
+            if (!volume.ClearlyInside(GridPoint(g, ax, ci[k], cj[k]), kClearlyInside))
                 return false;
         }
         return TileAltitude(clip, g, ax, i0, j0, w, h) >= kLeastOccluderTile &&
@@ -279,9 +277,8 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
     for (int i = 0; i <= R; ++i)
         for (int j = 0; j <= C; ++j) {
             const TPoint3 p = GridPoint(g, ax, i, j);
-            const TPoint3 q[4] = {p, p, p, p};
             TPointState& st = Points_[static_cast<size_t>(i) * P + j];
-            st.Inside = volume.ClearlyInside(q, kClearlyInside);
+            st.Inside = volume.ClearlyInside(p, kClearlyInside);
             st.InRange = WithinDepthRange(clip, p);
             st.Projected = ToWindow(clip, p, w, h, st.Win);
         }
@@ -365,6 +362,10 @@ TSeen TFramePlan::Footprint(const TMatrix& clip, const TPoint3* corner, int n) c
     if (n != 4 || Cover_.Empty())
         return TSeen::Maybe;
     const TWinPoint quad[4] = {w[0], w[1], w[2], w[3]};
+    // The nearest corner is no nearer than the bound below: a candidate whose
+    // centre is not covered even by that is seen, whatever its plane.
+    if (!Cover_.MayHide(quad, z))
+        return TSeen::Maybe;
     double zx, zy, z0, off;
     if (!DepthPlane(quad, zx, zy, z0, off) || LeastAltitude(quad) < kLeastCandidateAltitude)
         return TSeen::Maybe;

@@ -81,6 +81,18 @@ TClipClass TClipVolume::Quad(const TPoint3 (&corner)[4]) const
     return anyNear ? TClipClass::Marginal : TClipClass::Inside;
 }
 
+bool TClipVolume::ClearlyInside(const TPoint3& c, double relativeMargin) const
+{
+    for (const TPlane& pl : Planes_) {
+        const double value = pl.B + pl.A[0] * c.X + pl.A[1] * c.Y + pl.A[2] * c.Z;
+        const double terms =
+            std::fabs(pl.B) + std::fabs(pl.A[0] * c.X) + std::fabs(pl.A[1] * c.Y) + std::fabs(pl.A[2] * c.Z);
+        if (!(value > relativeMargin * terms))
+            return false;
+    }
+    return true;
+}
+
 bool TClipVolume::ClearlyInside(const TPoint3 (&corner)[4], double relativeMargin) const
 {
     for (const TPlane& pl : Planes_) {
