@@ -261,6 +261,13 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
     }
     const double ylo = sides.Ylo, yhi = sides.Yhi;
     WalkCells(sides, Width_, Height_, kCell, [&](int cx, int cy, uint64_t m) {
+        TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+        const uint64_t full = FullMask(cx, cy);
+        // Nearer occluders cover the whole cell already: this one, no nearer
+        // than its nearest corner, would add next to nothing there (leaving
+        // it out only ever says less).
+        if (cell.Mask == full && cell.Depth <= q.Nearest)
+            return true;
         // The plane's greatest depth over the cell's samples, widened,
         // within the occluder's box (its samples lie inside it).
         const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
@@ -268,10 +275,9 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
         const double ry0 = std::max(cy * kCell + 0.5 - widen, ylo - widen);
         const double ry1 = std::min(cy * kCell + kCell - 0.5 + widen, yhi + widen);
         const double far = z0 + std::max(zx * rx0, zx * rx1) + std::max(zy * ry0, zy * ry1) + off;
-        TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
         if (cell.Mask == 0)
             ++Marked_;
-        Merge(cell, m, far, FullMask(cx, cy));
+        Merge(cell, m, far, full);
         return true;
     });
 }
