@@ -88,24 +88,16 @@ bool SetupFrameMatrices(int width, int height, const TCamera& cam)
 
 void DrawFrameContents()
 {
-    // The plan first: every occluder must be known before the first group
-    // is drawn, since the ground drawn early can lie behind a building
-    // drawn late.
     TFramePlan& plan = FramePlan();
     plan.Begin();
-    if (plan.MayLeaveOutUnseen()) {
-        const TMatrix base = plan.Clip();
-        if (SceneToggles.ShowBuildings == 1)
-            AddBuildingOccluders(base);
-        if (SceneToggles.ShowKiosk == 1)
-            AddKioskOccluders(base);
-        if (SceneToggles.ShowRoad == 1)
-            AddRoadOccluders(base);
-        plan.BuildCover();
-    }
+    const TMatrix base = plan.Clip();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UploadLights();
 
+    // The sun and the lamps ask the plan only whether they reach the view,
+    // which needs no occluders, so they go first, and are handed on to the
+    // rasterizer with the clear while the occluders are worked out (see
+    // the flushes below).
     DrawSun();
     // Six copies of the base matrix: one restored after each lamp, the last
     // one after the kiosk step whether or not the kiosk is shown.
@@ -116,14 +108,35 @@ void DrawFrameContents()
         DrawStreetLamp(lamp.Index, lamp.Side);
         PopM();  // each lamp ends on one saved copy
     }
+    glFlush();
+
+    // Every occluder must be known before the first tiled group is drawn,
+    // since the ground drawn early can lie behind a building drawn late.
+    if (plan.MayLeaveOutUnseen()) {
+        if (SceneToggles.ShowBuildings == 1)
+            AddBuildingOccluders(base);
+        if (SceneToggles.ShowKiosk == 1)
+            AddKioskOccluders(base);
+        if (SceneToggles.ShowRoad == 1)
+            AddRoadOccluders(base);
+        plan.BuildCover();
+    }
     if (SceneToggles.ShowKiosk == 1)
         DrawKiosk();
     PopM();  // the sixth copy, kiosk or not
 
+    // Why the flushes: a software rasterizer such as Mesa's llvmpipe starts
+    // on what it was given only when it is flushed. Handed on group by
+    // group, the first groups are rasterized on the other cores while this
+    // thread plans and issues the next, instead of all of it after the
+    // last. The commands, and so the picture, are the same.
+    glFlush();
     if (SceneToggles.ShowRoad == 1)
         DrawRoads();
+    glFlush();
     if (SceneToggles.ShowBuildings == 1)
         DrawBuildings();
+    glFlush();
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();
     plan.End();
