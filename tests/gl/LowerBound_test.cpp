@@ -53,6 +53,27 @@ TEST_F(LowerBoundTest, WhatWinsAPixelAloneDrawsTheLiteralPicture)
     }
 }
 
+// The program's own choice, taken out of its frame and drawn the way the
+// bound is, must give its picture: the places it notes for what the frame
+// draws (past whole grids, rows and objects it leaves out) are the literal
+// frame's places, or the benchmark's "chosen" frame would time other tiles.
+TEST_F(LowerBoundTest, TheProgramsChoiceDrawnAloneIsTheProgramsPicture)
+{
+    EnterLitStartState();
+    for (const TPathView& view : CameraPath()) {
+        const TPicture program = RenderPicture(kW, kH, view.Camera, true);
+        const TLowerBound chosen = FindProgramSet(kW, kH, view.Camera);
+        DrawLowerBoundFrame(kW, kH, view.Camera, chosen);
+        glFinish();
+        const TPicture alone = ReadPicture(kW, kH);
+        const TPictureDifference d = ComparePictures(alone, program);
+        EXPECT_EQ(d.Pixels, 0) << view.Name << ": " << Describe(alone, program, d);
+        const TLowerBound bound = FindLowerBound(kW, kH, view.Camera);
+        EXPECT_EQ(chosen.Things, bound.Things) << view.Name << ": the program's frame counts every literal place";
+        EXPECT_LT(chosen.WinningThings, bound.Things / 2) << view.Name << ": the program leaves most things out";
+    }
+}
+
 constexpr int kFullW = 1920, kFullH = 1080;
 using ThinViewTest = HeadlessGLTest<kFullW, kFullH>;
 
