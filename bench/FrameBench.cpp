@@ -4,7 +4,8 @@
 //   frame_bench offscreen [frames]
 //     along the camera path at 1920x1080 on the headless context, per view:
 //     the literal frame, its display-list replay and the program's frame
-//     with tile skipping; the last line is the mean ratio skipping/list.
+//     with tile skipping; then the lower bound and the program's choice of
+//     tiles drawn alone; the last line is the mean ratio skipping/list.
 //   frame_bench window [seconds] [rounds]
 //     (only in a build with the Qt program) the real program window on the
 //     current display against the offscreen rate of the same frame at the

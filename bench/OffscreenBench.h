@@ -3,13 +3,15 @@
 // the street lamps lit:
 //  - along the camera path, per view: the literal frame (no tile
 //    skipping), the same calls compiled once into a display list and
-//    replayed (the practical lower bound of the literal call sequence on a
-//    software rasterizer), and the program's own frame with tile skipping;
+//    replayed (every tile with no call overhead, rasterized only once the
+//    whole list is issued), and the program's own frame with tile skipping;
 //  - the fragments per pixel that the literal and the program's frame
 //    rasterize, and how many of them pass the depth test, and the program's
 //    frame at 16x9 pixels, where next to nothing is rasterized;
 //  - the lower bound: the frame that draws only the tiles and GLU objects
 //    that win a pixel, its time, and what each frame draws;
+//  - the program's choice of tiles and objects drawn the same way, without
+//    the planning that chose them (so the planning's cost shows apart);
 //  - the program's own frame alone from the start view, for the window mode.
 #pragma once
 
