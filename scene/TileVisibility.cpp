@@ -81,8 +81,9 @@ TClipClass TClipVolume::Quad(const TPoint3 (&corner)[4]) const
     return anyNear ? TClipClass::Marginal : TClipClass::Inside;
 }
 
-bool TClipVolume::ClearlyInside(const TPoint3& c, double relativeMargin) const
+bool TClipVolume::ClearlyInside(const TPoint3& point, double relativeMargin) const
 {
+    const TPoint3& c = point;
     for (const TPlane& pl : Planes_) {
         const double value = pl.B + pl.A[0] * c.X + pl.A[1] * c.Y + pl.A[2] * c.Z;
         const double terms =

@@ -41,6 +41,7 @@ public:
     // size of its terms convex, so every point of the quad then lies inside
     // by that much of its own size.
     bool ClearlyInside(const TPoint3 (&corner)[4], double relativeMargin) const;
+    // The same for a single point.
     bool ClearlyInside(const TPoint3& point, double relativeMargin) const;
 
 private:
