@@ -5,7 +5,8 @@
 // The lower bound (offscreen/headless/LowerBound.h) is what the benchmark
 // measures the program's frame against, so it must be trusted: drawing only
 // the tiles and GLU objects it found winning a pixel gives the literal
-// picture, colour and depth, bit for bit, and leaves most things out.
+// picture, colour and depth, bit for bit, and leaves most things out. The
+// program's own choice, drawn the same way, gives the program's picture.
 //
 // The thin views put the eye where the occlusion buffer's premises are
 // closest to failing: the ground just past a building's corner (a
@@ -35,40 +36,37 @@ namespace {
 constexpr int kW = 640, kH = 360;
 using LowerBoundTest = HeadlessGLTest<kW, kH>;
 
-TEST_F(LowerBoundTest, WhatWinsAPixelAloneDrawsTheLiteralPicture)
+// A set of things drawn alone, the way the bound is.
+TPicture DrawnAlone(const TCamera& cam, const TLowerBound& set)
+{
+    DrawLowerBoundFrame(kW, kH, cam, set);
+    glFinish();
+    return ReadPicture(kW, kH);
+}
+
+// The program's own choice, taken out of its frame and drawn the same way,
+// must give its picture too: the places it notes for what the frame draws
+// (past whole grids, rows and objects it leaves out) are the literal
+// frame's places, or the benchmark's "chosen" frame would time other tiles.
+TEST_F(LowerBoundTest, WhatWinsAPixelAndWhatTheProgramDrawsGiveTheirPicturesAlone)
 {
     EnterLitStartState();
     for (const TPathView& view : CameraPath()) {
         const TPicture literal = RenderPicture(kW, kH, view.Camera, false);
         const TLowerBound bound = FindLowerBound(kW, kH, view.Camera);
-        DrawLowerBoundFrame(kW, kH, view.Camera, bound);
-        glFinish();
-        const TPicture oracle = ReadPicture(kW, kH);
+        const TPicture oracle = DrawnAlone(view.Camera, bound);
         const TPictureDifference d = ComparePictures(oracle, literal);
         EXPECT_EQ(d.Pixels, 0) << view.Name << ": " << Describe(oracle, literal, d);
         EXPECT_EQ(bound.Objects, 21) << view.Name << ": the sun and four parts of each of five lamps";
         EXPECT_GT(bound.Things, 54000) << view.Name;
         EXPECT_LT(bound.WinningThings, bound.Things / 4) << view.Name << ": most of the frame wins no pixel";
         EXPECT_LE(bound.WinningObjects, bound.Objects) << view.Name;
-    }
-}
 
-// The program's own choice, taken out of its frame and drawn the way the
-// bound is, must give its picture: the places it notes for what the frame
-// draws (past whole grids, rows and objects it leaves out) are the literal
-// frame's places, or the benchmark's "chosen" frame would time other tiles.
-TEST_F(LowerBoundTest, TheProgramsChoiceDrawnAloneIsTheProgramsPicture)
-{
-    EnterLitStartState();
-    for (const TPathView& view : CameraPath()) {
         const TPicture program = RenderPicture(kW, kH, view.Camera, true);
         const TLowerBound chosen = FindProgramSet(kW, kH, view.Camera);
-        DrawLowerBoundFrame(kW, kH, view.Camera, chosen);
-        glFinish();
-        const TPicture alone = ReadPicture(kW, kH);
-        const TPictureDifference d = ComparePictures(alone, program);
-        EXPECT_EQ(d.Pixels, 0) << view.Name << ": " << Describe(alone, program, d);
-        const TLowerBound bound = FindLowerBound(kW, kH, view.Camera);
+        const TPicture alone = DrawnAlone(view.Camera, chosen);
+        const TPictureDifference c = ComparePictures(alone, program);
+        EXPECT_EQ(c.Pixels, 0) << view.Name << ", the program's choice: " << Describe(alone, program, c);
         EXPECT_EQ(chosen.Things, bound.Things) << view.Name << ": the program's frame counts every literal place";
         EXPECT_LT(chosen.WinningThings, bound.Things / 2) << view.Name << ": the program leaves most things out";
     }
