@@ -134,17 +134,13 @@ TEST_F(WindowTest, MessageBoxClosedByClickingOk)
 {
     SettleFacingMinusZ();
     const TCamera before = LockedCamera();
-    std::future<int> hand;
-    const auto clicked = WhenMessageBoxShows([&hand](QMessageBox& box) {
-        QAbstractButton* ok = box.button(QMessageBox::Ok);
-        const QPoint formPoint = Form1->mapFromGlobal(ok->mapToGlobal(ok->rect().center()));
-        // Over the box and onto its button, as a hand goes; the click ends the modal loop.
-        hand = XdotoolAsync(Travel(-60, 90, 4) + MoveTo(DeviceOfFormPoint(formPoint)) + " sleep 0.2 click 1");
-    });
+    // Over the box and onto its button, as a hand goes; the click ends the modal loop.
+    const auto hand = ClickOkWhenMessageBoxShows(Travel(-60, 90, 4));
     ASSERT_EQ(Xdotool("key 5"), 0);
-    ASSERT_TRUE(WaitFor([&] { return *clicked && QApplication::activeModalWidget() == nullptr; }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return hand->Closed && QApplication::activeModalWidget() == nullptr; }, 8000))
+        << hand->Clicks << " clicks did not close the box";
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-    EXPECT_EQ(hand.get(), 0);
+    EXPECT_EQ(hand->Failures, 0);
     EXPECT_EQ(StillnessAtTheCentre(), "");
     ExpectSameView(LockedCamera(), before);
 }

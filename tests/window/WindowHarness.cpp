@@ -2,6 +2,7 @@
 // Window test harness; see WindowHarness.h.
 #include "tests/window/WindowHarness.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -92,6 +93,52 @@ std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> 
     });
     poll->start(20);
     return done;
+}
+
+std::shared_ptr<TBoxHand> ClickOkWhenMessageBoxShows(const std::string& approach, int clicks)
+{
+    auto hand = std::make_shared<TBoxHand>();
+    auto* poll = new QTimer;
+    auto lastClick = std::make_shared<QElapsedTimer>(), armed = std::make_shared<QElapsedTimer>();
+    armed->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, hand, lastClick, armed, approach, clicks] {
+        if (hand->Clicks == 0 && armed->elapsed() > 15000) {
+            poll->stop();  // no box came: do not wait for a later test's
+            poll->deleteLater();
+            return;
+        }
+        const bool busy =
+            hand->Running.valid() && hand->Running.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+        if (busy)
+            return;
+        if (hand->Running.valid())
+            hand->Failures += hand->Running.get() != 0 ? 1 : 0;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QApplication::activeWindow() != box) {
+            if (hand->Clicks > 0 && !box) {
+                hand->Closed = true;
+                poll->stop();
+                poll->deleteLater();
+            }
+            return;
+        }
+        if (hand->Clicks > 0 && lastClick->elapsed() < 1000)
+            return;  // a click may take a moment to close the box
+        if (hand->Clicks >= clicks) {
+            box->reject();
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const QPoint formPoint = Form1->mapFromGlobal(ok->mapToGlobal(ok->rect().center()));
+        hand->Running = XdotoolAsync((hand->Clicks == 0 ? approach : std::string()) + " " +
+                                     MoveTo(DeviceOfFormPoint(formPoint)) + " sleep 0.2 click 1");
+        ++hand->Clicks;
+        lastClick->start();
+    });
+    poll->start(20);
+    return hand;
 }
 
 std::string Capture(const std::string& command)

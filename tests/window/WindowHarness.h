@@ -41,6 +41,22 @@ class QMessageBox;
 // returned flag turns true when act has run.
 std::shared_ptr<bool> WhenMessageBoxShows(std::function<void(QMessageBox& box)> act);
 
+// How a hand closing a message box with its OK button went.
+struct TBoxHand {
+    bool Closed = false;  // the box went away after a click
+    int Clicks = 0;       // clicks made (more than one: it aimed again)
+    int Failures = 0;     // xdotool runs that failed
+    std::future<int> Running;
+};
+// Arms a hand for the next message box: when it shows and has the focus,
+// the pointer makes `approach` (xdotool words, may be empty), then goes onto
+// the box's OK button where it is at that moment and clicks. A window
+// manager may still move or resize the box after it first shows (IceWM
+// does), so while the box stays open the hand aims again, up to `clicks`
+// clicks; after the last it closes the box itself, so that a miss fails a
+// test instead of leaving it in the box's modal loop for good.
+std::shared_ptr<TBoxHand> ClickOkWhenMessageBoxShows(const std::string& approach, int clicks = 4);
+
 // What a shell command prints on its standard output.
 std::string Capture(const std::string& command);
 

@@ -88,17 +88,13 @@ TEST_F(WindowedTest, TheMenuClosedWithEscapeTakesNothingAndGivesThePointerBack)
 
 TEST_F(WindowedTest, AMessageBoxClosedWithTheMouseTakesNothingAndGivesThePointerBack)
 {
-    std::future<int> hand;
-    const auto clicked = WhenMessageBoxShows([&hand](QMessageBox& box) {
-        QAbstractButton* ok = box.button(QMessageBox::Ok);
-        const QPoint formPoint = Form1->mapFromGlobal(ok->mapToGlobal(ok->rect().center()));
-        hand = XdotoolAsync("mousemove_relative -- -30 45 sleep 0.02 mousemove_relative -- -30 45 sleep 0.02 " +
-                            MoveTo(DeviceOfFormPoint(formPoint)) + " sleep 0.2 click 1");
-    });
+    const auto hand =
+        ClickOkWhenMessageBoxShows("mousemove_relative -- -30 45 sleep 0.02 mousemove_relative -- -30 45 sleep 0.02");
     ASSERT_EQ(Xdotool("key 5"), 0);
-    ASSERT_TRUE(WaitFor([&] { return *clicked && QApplication::activeModalWidget() == nullptr; }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return hand->Closed && QApplication::activeModalWidget() == nullptr; }, 8000))
+        << hand->Clicks << " clicks did not close the box";
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-    EXPECT_EQ(hand.get(), 0);
+    EXPECT_EQ(hand->Failures, 0);
     // The OK button may lie outside the window: bring the pointer back in.
     if (!FormRect().Contains(PointerDevicePosition())) {
         ASSERT_EQ(Xdotool(MoveTo({FormRect().X + 100, FormRect().Y + 100})), 0);
