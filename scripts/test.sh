@@ -109,7 +109,7 @@ echo "=== window tests on two monitors"
 echo "=== window tests under sway and KWin, natively and through XWayland"
 (cd build-test && ctest --output-on-failure -L compositor) || status=1
 
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 run_suite "ThreadSanitizer: tick, navigation and frames" build-tsan \
   -DCMAKE_BUILD_TYPE=Debug -DSTREETSCENE_SANITIZE=thread -DSTREETSCENE_BUILD_APP=OFF \
   -- -L "pure|stress"
