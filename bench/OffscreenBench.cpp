@@ -133,15 +133,25 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
         const int64_t programObjects = bound.Objects - TileSkipping.SkippedObjects;
         const TFragments literalFragments = CountFragments(width, height, view.Camera, false);
         const TFragments skippingFragments = CountFragments(width, height, view.Camera, true);
-        TViewTiming t{view.Name,           Median(literalMs),
-                      Median(listMs),      Median(skippingMs),
-                      Median(tinyMs),      Median(issuingMs),
-                      literalFragments,    skippingFragments,
-                      Median(oracleMs),    Median(oracleTinyMs),
-                      Median(chosenMs),    tiles,
-                      programTiles,        bound.WinningThings - bound.WinningObjects,
-                      bound.Objects,       programObjects,
-                      bound.WinningObjects};
+        TViewTiming t{
+            view.Name,
+            Median(literalMs),
+            Median(listMs),
+            Median(skippingMs),
+            Median(tinyMs),
+            Median(issuingMs),
+            literalFragments,
+            skippingFragments,
+            Median(oracleMs),
+            Median(oracleTinyMs),
+            Median(chosenMs),
+            tiles,
+            programTiles,
+            bound.WinningThings - bound.WinningObjects,
+            bound.Objects,
+            programObjects,
+            bound.WinningObjects,
+        };
         out.push_back(t);
     }
     ReleaseQuadric();

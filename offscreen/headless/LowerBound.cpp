@@ -72,11 +72,12 @@ public:
     int64_t Objects = 0;
 };
 
-// The literal frame with the probe looking on.
-void DrawLiteral(int width, int height, const TCamera& cam, TTileProbe* probe)
+// A frame with the probe looking on: the literal frame, or with `skipping`
+// the program's own.
+void DrawWatched(int width, int height, const TCamera& cam, TTileProbe* probe, bool skipping = false)
 {
     const bool was = TileSkipping.On;
-    TileSkipping.On = false;
+    TileSkipping.On = skipping;
     TileProbe = probe;
     RenderFrame(width, height, cam);
     TileProbe = nullptr;
@@ -87,14 +88,14 @@ void DrawLiteral(int width, int height, const TCamera& cam, TTileProbe* probe)
 
 TLowerBound FindLowerBound(int width, int height, const TCamera& cam)
 {
-    DrawLiteral(width, height, cam, nullptr);
+    DrawWatched(width, height, cam, nullptr);
     TQueryProbe probe;
     GLint depthFunc = GL_LESS;
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
-    DrawLiteral(width, height, cam, &probe);
+    DrawWatched(width, height, cam, &probe);
     glDepthFunc(static_cast<GLenum>(depthFunc));
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -112,19 +113,14 @@ TLowerBound FindLowerBound(int width, int height, const TCamera& cam)
     for (int64_t i : probe.Objects)
         bound.WinningObjects += bound.Wins[static_cast<size_t>(i)];
     // Leave the literal picture behind.
-    DrawLiteral(width, height, cam, nullptr);
+    DrawWatched(width, height, cam, nullptr);
     return bound;
 }
 
 TLowerBound FindProgramSet(int width, int height, const TCamera& cam)
 {
     TRecordProbe probe;
-    const bool was = TileSkipping.On;
-    TileSkipping.On = true;
-    TileProbe = &probe;
-    RenderFrame(width, height, cam);
-    TileProbe = nullptr;
-    TileSkipping.On = was;
+    DrawWatched(width, height, cam, &probe, true);
     TLowerBound set;
     set.Things = probe.Next;
     set.Wins.assign(static_cast<size_t>(probe.Next), 0);
@@ -138,5 +134,5 @@ TLowerBound FindProgramSet(int width, int height, const TCamera& cam)
 void DrawLowerBoundFrame(int width, int height, const TCamera& cam, const TLowerBound& bound)
 {
     TFilterProbe probe(bound.Wins);
-    DrawLiteral(width, height, cam, &probe);
+    DrawWatched(width, height, cam, &probe);
 }
