@@ -200,9 +200,3 @@ void DrawBuilding(const TBuildingPlacement& b)
         DrawPart(part);
     PopM();
 }
-
-void DrawBuildings()
-{
-    for (const TBuildingPlacement& b : BuildingPlacements)
-        DrawBuilding(b);
-}

@@ -134,8 +134,20 @@ void DrawFrameContents()
     if (SceneToggles.ShowRoad == 1)
         DrawRoads();
     glFlush();
-    if (SceneToggles.ShowBuildings == 1)
-        DrawBuildings();
+    if (SceneToggles.ShowBuildings == 1) {
+        // The buildings are most of the frame's rasterizing: handed on in
+        // parts, the last part is all that is left to wait for at the end.
+        // A flush after every building cost a tenth on two rasterizer
+        // threads; one after every fifth gains a tenth on four and costs
+        // nothing measurable on two.
+        constexpr int kBuildingsPerFlush = 5;
+        int drawn = 0;
+        for (const TBuildingPlacement& b : BuildingPlacements) {
+            DrawBuilding(b);
+            if (++drawn % kBuildingsPerFlush == 0)
+                glFlush();
+        }
+    }
     glFlush();
     if (SceneToggles.ShowGrass == 1)
         DrawLawns();

@@ -37,8 +37,7 @@ void AddRoadOccluders(const TMatrix& base);
 struct TBuildingPlacement {
     float X, Y, Z, RotX, RotY, RotZ, R, G, B;
 };
+// The frame draws one for every row of the placement table, in its order.
 void DrawBuilding(const TBuildingPlacement& b);
-// DrawBuilding for every row of the placement table, in its order.
-void DrawBuildings();
 inline constexpr int kBuildingCount = 17;
 extern const TBuildingPlacement BuildingPlacements[kBuildingCount];
