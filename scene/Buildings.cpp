@@ -167,7 +167,7 @@ void PlaceBuilding(const TBuildingPlacement& b)
 }
 
 // The walls of one copy as occluders, under the clip matrix of the base.
-void AddOccludersOf(const TBuildingPlacement& b, const TMatrix& base)
+void AddOccludersOf(TFramePlan& plan, const TBuildingPlacement& b, const TMatrix& base)
 {
     TMatrix m = base;
     m.Translate(b.X, b.Y, b.Z);
@@ -175,24 +175,24 @@ void AddOccludersOf(const TBuildingPlacement& b, const TMatrix& base)
     m.Rotate(b.RotY, 0, 1, 0);
     m.Rotate(b.RotZ, 0, 0, 1);
     for (const TFaceGrid& f : kModelFaces.Faces)
-        FramePlan().AddFaceOccluder(m, f);
+        plan.AddFaceOccluder(m, f);
 }
 
 }  // namespace
 
 const std::span<const TPart> BuildingModel = kModel;
 
-void AddBuildingOccluders(const TMatrix& base)
+void AddBuildingOccluders(TFramePlan& plan, const TMatrix& base)
 {
     for (const TBuildingPlacement& b : BuildingPlacements)
-        AddOccludersOf(b, base);
+        AddOccludersOf(plan, b, base);
 }
 
 // Outside a frame (the tests draw one building alone) the building plans
 // for itself, with its own walls as the only occluders.
 void DrawBuilding(const TBuildingPlacement& b)
 {
-    const TGroupPlan plan([&b](const TMatrix& base) { AddOccludersOf(b, base); });
+    const TGroupPlan plan([&b](TFramePlan& own, const TMatrix& base) { AddOccludersOf(own, b, base); });
     PushM();
     PlaceBuilding(b);
     glColor3f(b.R, b.G, b.B);

@@ -86,18 +86,43 @@ bool SetupFrameMatrices(int width, int height, const TCamera& cam)
     return true;
 }
 
+namespace {
+
+enum : unsigned { kOccludingBuildings = 1, kOccludingKiosk = 2, kOccludingRoad = 4 };
+
+void AddFrameOccluders(TFramePlan& plan, const TMatrix& base, unsigned groups)
+{
+    if (groups & kOccludingBuildings)
+        AddBuildingOccluders(plan, base);
+    if (groups & kOccludingKiosk)
+        AddKioskOccluders(plan, base);
+    if (groups & kOccludingRoad)
+        AddRoadOccluders(plan, base);
+}
+
+}  // namespace
+
 void DrawFrameContents()
 {
     TFramePlan& plan = FramePlan();
     plan.Begin();
     const TMatrix base = plan.Clip();
+    // Every occluder must be known before the first tiled group is drawn,
+    // since the ground drawn early can lie behind a building drawn late. The
+    // sun and the lamps ask the plan only whether they reach the view, which
+    // needs no occluders, so the occluders and the cover are worked out on
+    // the plan's worker thread while this one issues the clear, the lights,
+    // the sun and the lamps, and hands them on to the rasterizer (see the
+    // flushes below). The switches are read here, once, for the worker.
+    if (plan.MayLeaveOutUnseen()) {
+        const unsigned groups = (SceneToggles.ShowBuildings == 1 ? kOccludingBuildings : 0u) |
+                                (SceneToggles.ShowKiosk == 1 ? kOccludingKiosk : 0u) |
+                                (SceneToggles.ShowRoad == 1 ? kOccludingRoad : 0u);
+        plan.StartCover(AddFrameOccluders, base, groups);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UploadLights();
 
-    // The sun and the lamps ask the plan only whether they reach the view,
-    // which needs no occluders, so they go first, and are handed on to the
-    // rasterizer with the clear while the occluders are worked out (see
-    // the flushes below).
     DrawSun();
     // Six copies of the base matrix: one restored after each lamp, the last
     // one after the kiosk step whether or not the kiosk is shown.
@@ -110,17 +135,7 @@ void DrawFrameContents()
     }
     glFlush();
 
-    // Every occluder must be known before the first tiled group is drawn,
-    // since the ground drawn early can lie behind a building drawn late.
-    if (plan.MayLeaveOutUnseen()) {
-        if (SceneToggles.ShowBuildings == 1)
-            AddBuildingOccluders(base);
-        if (SceneToggles.ShowKiosk == 1)
-            AddKioskOccluders(base);
-        if (SceneToggles.ShowRoad == 1)
-            AddRoadOccluders(base);
-        plan.BuildCover();
-    }
+    plan.AwaitCover();
     if (SceneToggles.ShowKiosk == 1)
         DrawKiosk();
     PopM();  // the sixth copy, kiosk or not

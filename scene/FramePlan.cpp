@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -137,6 +140,76 @@ TMatrix TMatrix::operator*(const TMatrix& b) const
     return out;
 }
 
+// One job at a time, handed over under the lock: the drawing thread sets
+// Job, the worker runs it and clears it. The plan's members that the job
+// touches (the occluder scratch and the cover) are the drawing thread's
+// again once it has seen Job cleared under the same lock.
+struct TFramePlan::TWorker {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Quit = false;
+    TAddOccluders Job = nullptr;
+    TMatrix Base{};
+    unsigned Groups = 0;
+    std::thread Thread;
+
+    explicit TWorker(TFramePlan& plan) : Thread([this, &plan] { Run(plan); }) {}
+    ~TWorker()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            Quit = true;
+        }
+        Changed.notify_all();
+        Thread.join();
+    }
+    void Run(TFramePlan& plan)
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        for (;;) {
+            Changed.wait(hold, [this] { return Quit || Job != nullptr; });
+            if (Quit)
+                return;
+            const TAddOccluders job = Job;
+            const TMatrix base = Base;
+            const unsigned groups = Groups;
+            hold.unlock();
+            job(plan, base, groups);
+            plan.BuildCover();
+            hold.lock();
+            Job = nullptr;
+            Changed.notify_all();
+        }
+    }
+};
+
+TFramePlan::TFramePlan() = default;
+TFramePlan::~TFramePlan() = default;
+
+void TFramePlan::StartCover(TAddOccluders add, const TMatrix& base, unsigned groups)
+{
+    AwaitCover();
+    if (!Worker_)
+        Worker_ = std::make_unique<TWorker>(*this);
+    {
+        const std::lock_guard<std::mutex> hold(Worker_->Lock);
+        Worker_->Job = add;
+        Worker_->Base = base;
+        Worker_->Groups = groups;
+    }
+    CoverPending_ = true;
+    Worker_->Changed.notify_all();
+}
+
+void TFramePlan::AwaitCover()
+{
+    if (!CoverPending_)
+        return;
+    std::unique_lock<std::mutex> hold(Worker_->Lock);
+    Worker_->Changed.wait(hold, [this] { return Worker_->Job == nullptr; });
+    CoverPending_ = false;
+}
+
 TFramePlan& FramePlan()
 {
     thread_local TFramePlan plan;
@@ -145,6 +218,7 @@ TFramePlan& FramePlan()
 
 void TFramePlan::Begin()
 {
+    AwaitCover();
     glGetDoublev(GL_PROJECTION_MATRIX, Projection_.M);
     glGetDoublev(GL_MODELVIEW_MATRIX, Stack_[0].M);
     Top_ = 0;
@@ -164,12 +238,15 @@ void TFramePlan::Begin()
     ViewportH_ = viewport[3];
     Begun_ = true;
     Broken_ = false;
-    Cover_.Reset(MayLeaveOutUnseen() ? ViewportW_ : 0, MayLeaveOutUnseen() ? ViewportH_ : 0);
+    Occluding_ = MayLeaveOutUnseen();
+    Cover_.Reset(Occluding_ ? ViewportW_ : 0, Occluding_ ? ViewportH_ : 0);
 }
 
 void TFramePlan::End()
 {
+    AwaitCover();
     Begun_ = false;
+    Occluding_ = false;
 }
 
 bool TFramePlan::MayLeaveOutUnseen() const
@@ -221,7 +298,7 @@ TMatrix TFramePlan::Clip() const
 void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
 {
     TFaceAxes ax;
-    if (!MayLeaveOutUnseen() || g.Rows <= 0 || g.PerRow <= 0 || !FaceAxesOf(g.Face, ax) || !ExactGrid(g))
+    if (!Occluding_ || g.Rows <= 0 || g.PerRow <= 0 || !FaceAxesOf(g.Face, ax) || !ExactGrid(g))
         return;
     TClipVolume volume;
     volume.LoadMatrix(clip.M);
@@ -359,7 +436,7 @@ TSeen TFramePlan::Footprint(const TMatrix& clip, const TPoint3* corner, int n) c
     // sample its snapped triangle covers may lie outside the unsnapped one,
     // where the plane runs anywhere. So the candidate's nearest depth is
     // taken less its plane's change over the snapping's reach.
-    if (n != 4 || Cover_.Empty())
+    if (n != 4 || CoverPending_ || Cover_.Empty())
         return TSeen::Maybe;
     const TWinPoint quad[4] = {w[0], w[1], w[2], w[3]};
     // The nearest corner is no nearer than the bound below: a candidate whose

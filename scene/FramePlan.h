@@ -74,6 +74,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "scene/CoverBuffer.h"
@@ -133,6 +134,22 @@ public:
     // Builds the cover buffer from the occluders; call once, before drawing.
     void BuildCover();
 
+    // Both of the above on the plan's own worker thread: `add` feeds this
+    // plan the occluders of the groups named by `groups` (its own flags)
+    // under the clip matrix `base`, and the cover is built from them, while
+    // this thread goes on with what needs no occluders. Until AwaitCover
+    // returns, the plan judges as though nothing were covered, and nothing
+    // on this thread may add occluders. `add` may only read tables and call
+    // AddFaceOccluder: it runs beside the drawing.
+    using TAddOccluders = void (*)(TFramePlan& plan, const TMatrix& base, unsigned groups);
+    void StartCover(TAddOccluders add, const TMatrix& base, unsigned groups);
+    void AwaitCover();
+
+    TFramePlan();
+    ~TFramePlan();
+    TFramePlan(const TFramePlan&) = delete;
+    TFramePlan& operator=(const TFramePlan&) = delete;
+
     // A planar quad under `clip` (tile, row of tiles or whole grid).
     TSeen Quad(const TMatrix& clip, const TPoint3 (&corner)[4]) const;
     // A box in the current model-view coordinates, under the current matrix.
@@ -142,6 +159,11 @@ private:
     TSeen Footprint(const TMatrix& clip, const TPoint3* corner, int n) const;
 
     bool Begun_ = false, Broken_ = false;
+    // What MayLeaveOutUnseen said at Begin: the occluders are taken by it,
+    // so that the worker reads nothing the drawing changes.
+    bool Occluding_ = false;
+    // Between StartCover and AwaitCover (only the drawing thread reads it).
+    bool CoverPending_ = false;
     bool Compiling_ = false, Rendering_ = false, Smoothing_ = false, DefaultRange_ = false;
     int DepthBits_ = 0, ViewportW_ = 0, ViewportH_ = 0;
     TMatrix Projection_{};
@@ -156,6 +178,8 @@ private:
     };
     std::vector<TPointState> Points_;  // kept from face to face and frame to frame
     std::vector<uint8_t> TileState_;
+    struct TWorker;
+    std::unique_ptr<TWorker> Worker_;  // started by the first StartCover
 };
 
 // The window thread's plan (each thread that draws has its own).
@@ -174,7 +198,7 @@ public:
         Own_ = true;
         plan.Begin();
         if (plan.MayLeaveOutUnseen()) {
-            add(plan.Clip());
+            add(plan, plan.Clip());
             plan.BuildCover();
         }
     }

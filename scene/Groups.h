@@ -27,10 +27,13 @@ void DrawLawns();
 
 // The large faces of a group as occluders of the frame's plan (FramePlan.h),
 // for a group drawn from the base matrix whose clip matrix is `base`.
+// They read only constant tables, so the frame runs them on its plan's
+// worker thread beside the drawing.
 struct TMatrix;
-void AddBuildingOccluders(const TMatrix& base);
-void AddKioskOccluders(const TMatrix& base);
-void AddRoadOccluders(const TMatrix& base);
+class TFramePlan;
+void AddBuildingOccluders(TFramePlan& plan, const TMatrix& base);
+void AddKioskOccluders(TFramePlan& plan, const TMatrix& base);
+void AddRoadOccluders(TFramePlan& plan, const TMatrix& base);
 
 // One building where a row of the placement table puts it: translated to
 // (X, Y, Z), turned by RotX, RotY, RotZ, in colour (R, G, B).

@@ -75,17 +75,17 @@ void DrawKioskFace(const TKioskFace& f)
 
 }  // namespace
 
-void AddKioskOccluders(const TMatrix& base)
+void AddKioskOccluders(TFramePlan& plan, const TMatrix& base)
 {
     TMatrix box = base;
     box.Translate(kBoxFrame[0], kBoxFrame[1], kBoxFrame[2]);
     for (const TKioskFace& f : kBoxFaces)
-        FramePlan().AddFaceOccluder(box, GridOf(f));
+        plan.AddFaceOccluder(box, GridOf(f));
     TMatrix roof = box;
     roof.Translate(kRoofFrame[0], kRoofFrame[1], kRoofFrame[2]);
     roof.Rotate(kRoofTilt, 0, 0, 1);
     for (const TKioskFace& f : kRoofFaces)
-        FramePlan().AddFaceOccluder(roof, GridOf(f));
+        plan.AddFaceOccluder(roof, GridOf(f));
 }
 
 // Outside a frame the kiosk plans for itself (FramePlan.h, TGroupPlan).

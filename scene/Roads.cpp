@@ -183,18 +183,18 @@ void DrawSidewalkAlongZ(float x)
 
 }  // namespace
 
-void AddRoadOccluders(const TMatrix& base)
+void AddRoadOccluders(TFramePlan& plan, const TMatrix& base)
 {
     // The road surfaces: DrawFloorGrid's tile c of row r spans x from
     // (c + 1/2) s to (c + 3/2) s and z from (r - 1/2) s to (r + 1/2) s.
     for (const TRoadSurface& r : kRoadSurfaces) {
         TMatrix m = base;
         m.Translate(r.X, 0, r.Z);
-        FramePlan().AddFaceOccluder(m, {fcTop, r.Rows, r.PerRow, kRoadTile, {kRoadTile / 2, 0, 0}});
+        plan.AddFaceOccluder(m, {fcTop, r.Rows, r.PerRow, kRoadTile, {kRoadTile / 2, 0, 0}});
     }
-    auto element = [](TMatrix m, const TElement& e) {
+    auto element = [&plan](TMatrix m, const TElement& e) {
         m.Translate(e.X, e.Y, e.Z);
-        FramePlan().AddFaceOccluder(m, {e.Face, e.Rows, e.PerRow, e.Size, {0, 0, 0}});
+        plan.AddFaceOccluder(m, {e.Face, e.Rows, e.PerRow, e.Size, {0, 0, 0}});
     };
     for (const TGroup& g : kSidewalksAlongX) {
         TMatrix m = base;
