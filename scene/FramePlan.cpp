@@ -364,6 +364,22 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         return pt(i, j).Projected && pt(i + 1, j).Projected && pt(i, j + 1).Projected &&
                Altitude(pt(i, j).Win, pt(i + 1, j).Win, pt(i, j + 1).Win) >= kLeastOccluderTile;
     };
+    // Most tiles that GL clips lie wholly beside the window, where they
+    // have nothing to cover: only those holding a sample of it are queued.
+    auto addAlone = [&](int i, int j) {
+        const TPointState* corner[4] = {&pt(i, j), &pt(i + 1, j), &pt(i + 1, j + 1), &pt(i, j + 1)};
+        TWinPoint win[4];
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (int k = 0; k < 4; ++k) {
+            if (!corner[k]->Projected)
+                return;
+            win[k] = corner[k]->Win;
+            x0 = std::min(x0, win[k].X), x1 = std::max(x1, win[k].X);
+            y0 = std::min(y0, win[k].Y), y1 = std::max(y1, win[k].Y);
+        }
+        if (!Cover_.NoSample(x0, y0, x1, y1))
+            Cover_.AddOccluder(win, {true, true, true, true});
+    };
     // What each tile of the grid is to the cover: not an occluder, an
     // occluder, or an occluder already taken into a rectangle.
     enum : uint8_t { kNotUsable, kUsable, kTaken };
@@ -385,7 +401,7 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
                 const bool inRange =
                     pt(i, j).InRange && pt(i + 1, j).InRange && pt(i + 1, j + 1).InRange && pt(i, j + 1).InRange;
                 if (inRange && bigEnough(i, j))
-                    add(i, i + 1, j, j + 1, {true, true, true, true});
+                    addAlone(i, j);
                 continue;
             }
             if (state[i * C + j] == kTaken)
