@@ -74,10 +74,11 @@ int RunOffscreen(int frames)
     return 0;
 }
 
-// The program's frame alone at a given size, for the window mode's comparison.
-int RunOffscreenRound(int width, int height, int frames)
+// The program's frame alone at a given size, for the window mode's comparison
+// (and, from another view or literal, for comparing two builds).
+int RunOffscreenRound(int width, int height, int frames, int view, bool literal)
 {
-    const double ms = RunProgramFrameBench(width, height, frames);
+    const double ms = RunProgramFrameBench(width, height, frames, view, literal);
     if (ms <= 0)
         return 1;
     std::printf("offscreen %.3f\n", 1000 / ms);
@@ -146,7 +147,8 @@ int main(int argc, char** argv)
     if (mode == "offscreen")
         return RunOffscreen(argc > 2 ? std::atoi(argv[2]) : 30);
     if (mode == "offscreen-round" && argc > 4)
-        return RunOffscreenRound(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+        return RunOffscreenRound(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                                 argc > 5 ? std::atoi(argv[5]) : 0, argc > 6 && std::string(argv[6]) == "literal");
 #ifdef STREETSCENE_BENCH_WINDOW
     if (mode == "window")
         return RunWindowRounds(std::filesystem::read_symlink("/proc/self/exe").c_str(),
@@ -161,6 +163,9 @@ int main(int argc, char** argv)
         return 1;
     }
 #endif
-    std::fprintf(stderr, "usage: %s [offscreen [frames] | window [seconds-per-round [rounds]]]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [offscreen [frames] | offscreen-round width height frames [view [literal]] | window "
+                 "[seconds-per-round [rounds]]]\n",
+                 argv[0]);
     return 2;
 }

@@ -158,14 +158,16 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
     return out;
 }
 
-double RunProgramFrameBench(int width, int height, int frames)
+double RunProgramFrameBench(int width, int height, int frames, int view, bool literal)
 {
     HeadlessGL gl(width, height);
     if (!gl.ok())
         return -1;
     EnterLitStartState();
-    const TCamera start = CameraPath().front().Camera;
-    auto frame = [&] { DrawFrame(width, height, start, true); };
+    const std::vector<TPathView> path = CameraPath();
+    const TCamera cam =
+        path[view >= 0 && static_cast<size_t>(view) < path.size() ? static_cast<size_t>(view) : 0].Camera;
+    auto frame = [&] { DrawFrame(width, height, cam, !literal); };
     for (int i = 0; i < 2; ++i)
         TimeMs(frame);
     std::vector<double> ms;

@@ -56,6 +56,7 @@ struct TViewTiming {
 // Empty when no headless context can be made.
 std::vector<TViewTiming> RunPathBench(int width, int height, int frames);
 
-// Median wall time of the program's frame from the start view, or a
-// negative value when no headless context can be made.
-double RunProgramFrameBench(int width, int height, int frames);
+// Median wall time of the program's frame (or, with `literal`, the literal
+// frame) from view `view` of the camera path (0, the start view, when out
+// of range), or a negative value when no headless context can be made.
+double RunProgramFrameBench(int width, int height, int frames, int view = 0, bool literal = false);
