@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -189,8 +190,18 @@ TFramePlan::~TFramePlan() = default;
 void TFramePlan::StartCover(TAddOccluders add, const TMatrix& base, unsigned groups)
 {
     AwaitCover();
-    if (!Worker_)
-        Worker_ = std::make_unique<TWorker>(*this);
+    if (!Worker_ && !NoWorker_) {
+        try {
+            Worker_ = std::make_unique<TWorker>(*this);
+        } catch (const std::system_error&) {
+            NoWorker_ = true;  // no thread to be had: the cover is built here, as outside a frame
+        }
+    }
+    if (!Worker_) {
+        add(*this, base, groups);
+        BuildCover();
+        return;
+    }
     {
         const std::lock_guard<std::mutex> hold(Worker_->Lock);
         Worker_->Job = add;

@@ -140,7 +140,9 @@ public:
     // this thread goes on with what needs no occluders. Until AwaitCover
     // returns, the plan judges as though nothing were covered, and nothing
     // on this thread may add occluders. `add` may only read tables and call
-    // AddFaceOccluder: it runs beside the drawing.
+    // AddFaceOccluder: it runs beside the drawing. Where no thread can be
+    // started, StartCover does it all itself before it returns. Once a
+    // frame; End awaits a cover not yet awaited.
     using TAddOccluders = void (*)(TFramePlan& plan, const TMatrix& base, unsigned groups);
     void StartCover(TAddOccluders add, const TMatrix& base, unsigned groups);
     void AwaitCover();
@@ -180,6 +182,7 @@ private:
     std::vector<uint8_t> TileState_;
     struct TWorker;
     std::unique_ptr<TWorker> Worker_;  // started by the first StartCover
+    bool NoWorker_ = false;            // its thread could not be started
 };
 
 // The window thread's plan (each thread that draws has its own).

@@ -143,6 +143,25 @@ TEST(Snapshot, LiteralGivesThePictureOfEveryTileDrawn)
     }
 }
 
+// Where no thread can be started (the process limit reached), the frame
+// builds its cover on its own thread and gives the same picture. llvmpipe
+// then rasterizes on that thread too.
+TEST(Snapshot, WithoutThreadsToBeHadThePictureIsTheSame)
+{
+    if (STREETSCENE_SANITIZED)
+        GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded";
+    const std::vector<unsigned char> everyTile = FixtureFrame([](TCamera&) { TileSkipping.On = false; });
+    TileSkipping.On = true;
+    TTempFolder folder;
+    const std::string file = folder.path() + "/picture.png";
+    const TProgramRun run = RunProgram({"--snapshot", file, "--size", kSize},
+                                       {std::string("LD_PRELOAD=") + NO_NEW_THREADS_LIB, "LP_NUM_THREADS=0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<unsigned char> picture = PictureRows(file);
+    ASSERT_EQ(picture.size(), everyTile.size());
+    EXPECT_EQ(DifferingPixels(picture, everyTile), 0u);
+}
+
 TEST(Snapshot, TheDefaultSizeIsFullHd)
 {
     TTempFolder folder;
