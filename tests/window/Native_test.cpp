@@ -330,6 +330,14 @@ struct TRun {
                " with " + std::to_string(ExitCode) + ", console: " + Console;
     }
 };
+// Ended within `ms`, or already: the hand's keys pump the event loop, in
+// which the process's end may already have been taken, and waitForFinished
+// then returns false at once.
+bool EndsWithin(QProcess& program, int ms)
+{
+    return program.state() == QProcess::NotRunning || program.waitForFinished(ms);
+}
+
 TRun RunTheProgram(const char* platform, bool bySignal = false)
 {
     QProcess program;
@@ -349,11 +357,11 @@ TRun RunTheProgram(const char* platform, bool bySignal = false)
     if (bySignal) {
         QTest::qWait(1000);
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        run.Ended = program.waitForFinished(2000);
+        run.Ended = EndsWithin(program, 2000);
     }
     for (int i = 0; i < 10 && !run.Ended && !bySignal; ++i) {
         Xdotool("key Escape");
-        run.Ended = program.waitForFinished(2000);
+        run.Ended = EndsWithin(program, 2000);
     }
     if (!run.Ended) {
         program.kill();
