@@ -9,14 +9,65 @@
 #include <QOpenGLContext>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "navigation/Look.h"
 #include "scene/Frame.h"
 
+namespace {
+// How long a paint waits for the context to bind before it is tried again:
+// twice as long after each refusal in a row, up to a second, as each try
+// may warn on the console.
+constexpr int kFirstRetryMs = 20;
+constexpr int kLastRetryMs = 1000;
+}  // namespace
+
 TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit)
 {
     setCursor(Qt::BlankCursor);
+    paintAgain_.setSingleShot(true);
+    paintAgain_.setInterval(kFirstRetryMs);
+    connect(&paintAgain_, &QTimer::timeout, this, [this] { requestUpdate(); });
+}
+
+bool TGLView::event(QEvent* event)
+{
+    // The events on which Qt binds the context: to paint, and on a resize
+    // (the first makes the context).
+    const QEvent::Type type = event->type();
+    const bool paints = handle() && (type == QEvent::UpdateRequest || type == QEvent::Paint || type == QEvent::Resize ||
+                                     (type == QEvent::Expose && isExposed()));
+    if (paints) {
+        if (!ContextBinds()) {
+            if (!paintAgain_.isActive()) {
+                paintAgain_.start();
+                paintAgain_.setInterval(std::min(paintAgain_.interval() * 2, kLastRetryMs));
+            }
+            return true;
+        }
+        paintAgain_.setInterval(kFirstRetryMs);
+    }
+    return QOpenGLWindow::event(event);
+}
+
+bool TGLView::ContextBinds()
+{
+    // The context's own call: the window's also binds its framebuffer
+    // object, which Qt may not have made yet.
+    if (QOpenGLContext* own = context())
+        return own->makeCurrent(this);
+    // Before the first paint Qt makes its context, binds it and binds it
+    // again with nothing to check in between: a context of the same format
+    // tells whether the surface takes one now (making it binds it once, to
+    // learn its version, so that too may fail).
+    QOpenGLContext probe;
+    probe.setFormat(requestedFormat());
+    if (!probe.create())
+        return false;
+    const bool binds = probe.makeCurrent(this);
+    probe.doneCurrent();
+    return binds;
 }
 
 void TGLView::initializeGL()

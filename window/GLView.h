@@ -4,9 +4,16 @@
 // on a software rasterizer), and reports its keys and the right button as
 // signals, which the form connects to its handlers (the pointer's movement
 // is read from the X server's events; see window/PointerEvents.h).
+//
+// A paint waits while the context cannot be made current on the surface (a
+// server may refuse that while a window is made or remade): Qt's own paint
+// goes on regardless and, with no context current, crashes inside Qt. The
+// paint is asked for again a little later, so the picture comes back once
+// the context binds.
 #pragma once
 
 #include <QOpenGLWindow>
+#include <QTimer>
 
 #include <vector>
 
@@ -34,6 +41,7 @@ signals:
     void RightButtonPressed(const QPoint& screenPos);
 
 protected:
+    bool event(QEvent* event) override;
     void initializeGL() override;
     void paintGL() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,10 +49,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The context is current on this surface, or, before its first paint,
+    // a context like it can be.
+    bool ContextBinds();
     void PaintFrame();
     void DrawOverlays();
 
     std::vector<QWidget*> overlays_;
     using TWindowPos = void (*)(int, int);
     TWindowPos windowPos_ = nullptr;  // glWindowPos2i of this surface's context
+    QTimer paintAgain_;
 };
