@@ -30,24 +30,24 @@ template <class F> F Next(const char* name)
 
 }  // namespace
 
-extern "C" Bool glXMakeCurrent(Display* display, GLXDrawable drawable, GLXContext context)
+extern "C" Bool glXMakeCurrent(Display* dpy, GLXDrawable drawable, GLXContext ctx)
 {
     using TMakeCurrent = Bool (*)(Display*, GLXDrawable, GLXContext);
     static const TMakeCurrent next = Next<TMakeCurrent>("glXMakeCurrent");
-    if (context && drawable && Refuse()) {
-        next(display, None, nullptr);
+    if (ctx && drawable && Refuse()) {
+        next(dpy, None, nullptr);
         return False;
     }
-    return next(display, drawable, context);
+    return next(dpy, drawable, ctx);
 }
 
-extern "C" Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read, GLXContext context)
+extern "C" Bool glXMakeContextCurrent(Display* dpy, GLXDrawable draw, GLXDrawable read, GLXContext ctx)
 {
     using TMakeContextCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
     static const TMakeContextCurrent next = Next<TMakeContextCurrent>("glXMakeContextCurrent");
-    if (context && draw && Refuse()) {
-        next(display, None, None, nullptr);
+    if (ctx && draw && Refuse()) {
+        next(dpy, None, None, nullptr);
         return False;
     }
-    return next(display, draw, read, context);
+    return next(dpy, draw, read, ctx);
 }
