@@ -34,12 +34,14 @@ TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit)
 bool TGLView::event(QEvent* event)
 {
     // The events on which Qt binds the context: to paint, and on a resize
-    // (the first makes the context).
+    // (the first makes the context). One may also come while the window
+    // has no native window (seen through KWin's XWayland on a busy
+    // machine), where nothing can bind.
     const QEvent::Type type = event->type();
-    const bool paints = handle() && (type == QEvent::UpdateRequest || type == QEvent::Paint || type == QEvent::Resize ||
-                                     (type == QEvent::Expose && isExposed()));
+    const bool paints = type == QEvent::UpdateRequest || type == QEvent::Paint || type == QEvent::Resize ||
+                        (type == QEvent::Expose && isExposed());
     if (paints) {
-        if (!ContextBinds()) {
+        if (!handle() || !ContextBinds()) {
             if (!paintAgain_.isActive()) {
                 paintAgain_.start();
                 paintAgain_.setInterval(std::min(paintAgain_.interval() * 2, kLastRetryMs));

@@ -6,10 +6,10 @@
 // is read from the X server's events; see window/PointerEvents.h).
 //
 // A paint waits while the context cannot be made current on the surface (a
-// server may refuse that while a window is made or remade): Qt's own paint
-// goes on regardless and, with no context current, crashes inside Qt. The
-// paint is asked for again a little later, so the picture comes back once
-// the context binds.
+// server may refuse that while a window is made or remade, and nothing binds
+// while the window has no native window): Qt's own paint goes on regardless
+// and, with no context current, crashes inside Qt. The paint is asked for
+// again a little later, so the picture comes back once the context binds.
 #pragma once
 
 #include <QOpenGLWindow>

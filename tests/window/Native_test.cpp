@@ -402,11 +402,6 @@ TEST(PlatformChoice, NativeByItselfAndThroughXWaylandWhenAskedFor)
     const char* compositor = std::getenv("STREETSCENE_COMPOSITOR");
     if (!compositor || !std::getenv("WAYLAND_DISPLAY") || Native())
         GTEST_SKIP() << "runs through XWayland on a Wayland compositor (window/sway.sh)";
-    // Measured: a program started through KWin 5.27's XWayland on a loaded
-    // machine crashes now and then in its first paint (a null GL context
-    // inside Qt's QOpenGLWindow), with or without this platform choice.
-    if (std::string(compositor) == "kwin")
-        GTEST_SKIP() << "a program started through KWin's XWayland may crash in its first paint on a loaded machine";
     QTest::qWait(500);
     const TRun native = RunTheProgram(nullptr);
     EXPECT_EQ(native.Platform, "wayland");
