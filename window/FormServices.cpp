@@ -78,11 +78,7 @@ void TForm1::ShowModalMessage(const std::string& text)
 
 void TForm1::SetSmoothing(bool on)
 {
-    if (!GLView->context())
-        return;  // InitializeGL applies the switch once the context exists
-    GLView->makeCurrent();
-    SetPolygonAndLineSmoothing(on);
-    GLView->doneCurrent();
+    GLView->SetSmoothing(on);
 }
 
 void TForm1::RequestRepaint()

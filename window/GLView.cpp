@@ -79,8 +79,18 @@ void TGLView::initializeGL()
     emit ContextReady();
 }
 
+void TGLView::SetSmoothing(bool on)
+{
+    smoothing_ = on ? 1 : 0;
+    update();
+}
+
 void TGLView::paintGL()
 {
+    if (smoothing_ >= 0) {
+        SetPolygonAndLineSmoothing(smoothing_ == 1);
+        smoothing_ = -1;
+    }
     PaintFrame();
     if (!overlays_.empty())
         DrawOverlays();

@@ -32,6 +32,10 @@ public:
     // On Wayland the form's child widgets are painted into the form's own
     // surface, which lies under this one, so they would never be seen.
     void SetOverlays(std::vector<QWidget*> widgets);
+    // Polygon and line smoothing, set in the next paint, where the context
+    // is surely current (binding it now may fail, and would leave none
+    // current for Qt's paint).
+    void SetSmoothing(bool on);
 
 signals:
     // The context exists and is current: the GL state of creation goes here.
@@ -59,4 +63,5 @@ private:
     using TWindowPos = void (*)(int, int);
     TWindowPos windowPos_ = nullptr;  // glWindowPos2i of this surface's context
     QTimer paintAgain_;
+    int smoothing_ = -1;  // the switch still to be set: 0 off, 1 on, -1 none
 };

@@ -4,12 +4,15 @@
 // server as real input.
 #include "tests/window/WindowHarness.h"
 
+#include <GL/gl.h>
+
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
 #include <cstdlib>
+#include <utility>
 
 #include "lighting/LightRig.h"
 #include "navigation/Navigation.h"
@@ -115,6 +118,20 @@ TEST_F(WindowTest, SceneShortcutsChangeThePictureAndRestoreIt)
         ASSERT_TRUE(WaitFor([flag = flag] { return SceneToggles.*flag == 1; })) << key;
         EXPECT_EQ(DifferentPixels(GrabFrame(), before), 0) << key << " again should restore it";
     }
+}
+
+TEST_F(WindowTest, F6SwitchesSmoothingOnAndOffAgain)
+{
+    // Read in the surface's own context, which every paint binds anyway.
+    const auto smoothing = [] {
+        Form1->GLView->makeCurrent();
+        return std::pair{glIsEnabled(GL_POLYGON_SMOOTH) == GL_TRUE, glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE};
+    };
+    ASSERT_EQ(smoothing(), std::pair(false, false));
+    ASSERT_EQ(Xdotool("key F6"), 0);
+    EXPECT_TRUE(WaitFor([&] { return smoothing() == std::pair(true, true); })) << "F6 switches both on";
+    ASSERT_EQ(Xdotool("key F6"), 0);
+    EXPECT_TRUE(WaitFor([&] { return smoothing() == std::pair(false, false); })) << "F6 again switches both off";
 }
 
 TEST_F(WindowTest, FunctionKeysWithAModifierAreNoShortcuts)

@@ -108,8 +108,8 @@ TEST_F(RefusedContext, ALaterPictureWaitsUntilTheContextBindsAgain)
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitFor([] { return ColoursOnTheMonitor() >= kSceneColours; }, 10000)) << Said();
     Refuse(true);
-    // The smoothing switch binds the context to set it and leaves none
-    // current; every paint after it must bind the context itself.
+    // A switch chosen meanwhile that changes the GL state (once it bound
+    // the context itself and left none current for the paints after it).
     ASSERT_EQ(Xdotool("key F6"), 0);
     QTest::qWait(1000);
     ASSERT_TRUE(Running()) << Said();
