@@ -24,8 +24,9 @@ size_t ColoursOnTheMonitor()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect g = screen->geometry();
+    // The desktop's offsets count from the screen's own corner.
     const QImage shot =
-        screen->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage().convertToFormat(QImage::Format_RGB32);
+        screen->grabWindow(0, 0, 0, g.width(), g.height()).toImage().convertToFormat(QImage::Format_RGB32);
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 4)
         for (int x = 0; x < shot.width(); x += 4)
