@@ -330,14 +330,6 @@ struct TRun {
                " with " + std::to_string(ExitCode) + ", console: " + Console;
     }
 };
-// Ended within `ms`, or already: the hand's keys pump the event loop, in
-// which the process's end may already have been taken, and waitForFinished
-// then returns false at once.
-bool EndsWithin(QProcess& program, int ms)
-{
-    return program.state() == QProcess::NotRunning || program.waitForFinished(ms);
-}
-
 TRun RunTheProgram(const char* platform, bool bySignal = false)
 {
     QProcess program;
@@ -399,8 +391,7 @@ TEST(NativeProgram, ATermSignalEndsItWithZero)
 // when the user asks for X11.
 TEST(PlatformChoice, NativeByItselfAndThroughXWaylandWhenAskedFor)
 {
-    const char* compositor = std::getenv("STREETSCENE_COMPOSITOR");
-    if (!compositor || !std::getenv("WAYLAND_DISPLAY") || Native())
+    if (!std::getenv("STREETSCENE_COMPOSITOR") || !std::getenv("WAYLAND_DISPLAY") || Native())
         GTEST_SKIP() << "runs through XWayland on a Wayland compositor (window/sway.sh)";
     QTest::qWait(500);
     const TRun native = RunTheProgram(nullptr);

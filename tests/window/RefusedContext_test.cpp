@@ -78,7 +78,7 @@ protected:
     void EndWithEscape()
     {
         ASSERT_EQ(Xdotool("key Escape"), 0);
-        ASSERT_TRUE(program_.waitForFinished(5000)) << "Escape did not end the program";
+        ASSERT_TRUE(EndsWithin(program_, 5000)) << "Escape did not end the program";
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit) << Said();
         EXPECT_EQ(program_.exitCode(), 0) << Said();
     }

@@ -69,6 +69,12 @@ bool DisplayHasWindowManager();
 // never did), so that keys sent to the display reach it.
 std::string WaitForFocusedForm(qint64 pid);
 
+class QProcess;
+// Ended within `ms`, or already: the hand's keys pump the event loop, in
+// which the process's end may already have been taken, and waitForFinished
+// then returns false at once.
+bool EndsWithin(QProcess& program, int ms);
+
 // The pointer as the X server has it, in device pixels of the screen.
 TPoint PointerDevicePosition();
 // The primary monitor in device pixels, and its centre.
