@@ -23,7 +23,7 @@ constexpr int kFirstRetryMs = 20;
 constexpr int kLastRetryMs = 1000;
 }  // namespace
 
-TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit)
+TGLView::TGLView() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate)
 {
     setCursor(Qt::BlankCursor);
     paintAgain_.setSingleShot(true);
@@ -55,8 +55,8 @@ bool TGLView::event(QEvent* event)
 
 bool TGLView::ContextBinds()
 {
-    // The context's own call: the window's also binds its framebuffer
-    // object, which Qt may not have made yet.
+    // The context's own call, which says whether it bound: the window's
+    // says nothing and goes on to bind the window's framebuffer.
     if (QOpenGLContext* own = context())
         return own->makeCurrent(this);
     // Before the first paint Qt makes its context, binds it and binds it
@@ -94,6 +94,16 @@ void TGLView::paintGL()
     PaintFrame();
     if (!overlays_.empty())
         DrawOverlays();
+    if (keepNext_) {
+        kept_ = grabFramebuffer();
+        keepNext_ = false;
+    }
+}
+
+void TGLView::KeepNextFrame()
+{
+    keepNext_ = true;
+    kept_ = QImage();
 }
 
 void TGLView::SetOverlays(std::vector<QWidget*> widgets)

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The GL surface of the main window: renders each frame into a framebuffer
-// object that Qt blits to the window (the fastest presentation path measured
-// on a software rasterizer), and reports its keys and the right button as
-// signals, which the form connects to its handlers (the pointer's movement
-// is read from the X server's events; see window/PointerEvents.h).
+// The GL surface of the main window: renders each frame straight into the
+// window's back buffer, which Qt then swaps, and reports its keys and the
+// right button as signals, which the form connects to its handlers (the
+// pointer's movement is read from the X server's events; see
+// window/PointerEvents.h). Every frame draws the whole picture, so nothing
+// needs the back buffer kept from one frame to the next; rendering into a
+// framebuffer object that Qt blits to the window instead cost a quarter of
+// the frame rate on Mesa's software rasterizer (the blit, and a frame that
+// rasterizes no faster there).
 //
 // A paint waits while the context cannot be made current on the surface (a
 // server may refuse that while a window is made or remade, and nothing binds
@@ -12,6 +16,7 @@
 // again a little later, so the picture comes back once the context binds.
 #pragma once
 
+#include <QImage>
 #include <QOpenGLWindow>
 #include <QTimer>
 
@@ -36,6 +41,11 @@ public:
     // is surely current (binding it now may fail, and would leave none
     // current for Qt's paint).
     void SetSmoothing(bool on);
+    // The picture of the next frame, read back before its swap (after it the
+    // back buffer holds nothing certain): KeptFrame returns it once that
+    // frame has been swapped, a null image before.
+    void KeepNextFrame();
+    QImage KeptFrame() const { return kept_; }
 
 signals:
     // The context exists and is current: the GL state of creation goes here.
@@ -64,4 +74,6 @@ private:
     TWindowPos windowPos_ = nullptr;  // glWindowPos2i of this surface's context
     QTimer paintAgain_;
     int smoothing_ = -1;  // the switch still to be set: 0 off, 1 on, -1 none
+    bool keepNext_ = false;
+    QImage kept_;
 };

@@ -73,6 +73,46 @@ TEST_F(WindowTest, CoversThePrimaryMonitorExactlyWithControlsHidden)
     EXPECT_EQ(Form1->Button4->geometry(), QRect(0, 72, 337, 25));
 }
 
+// What the X server shows of the GL surface, as the surface itself reads it
+// (both in device pixels).
+QImage OnTheScreen()
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(Form1->GLView->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(WindowTest, TheScreenShowsEachFrameWholeAsItWasDrawn)
+{
+    // Frames that differ by a whole group, each the first after its change
+    // (made here, with no frame in between): each must reach the screen
+    // whole, and none may show what an earlier one drew.
+    uint8_t TSceneToggles::*const changes[] = {&TSceneToggles::ShowBuildings, &TSceneToggles::ShowRoad,
+                                               &TSceneToggles::ShowBuildings, &TSceneToggles::ShowRoad};
+    QImage previous;
+    for (size_t step = 0; step <= std::size(changes); ++step) {
+        if (step > 0)
+            SceneToggles.*changes[step - 1] ^= 1;
+        const QImage frame = GrabFrame().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(frame.isNull()) << "step " << step;
+        if (step > 0) {
+            EXPECT_GT(DifferentPixels(frame, previous), 500) << "step " << step << ": the frame shows no change";
+        }
+        QImage screen;
+        EXPECT_TRUE(WaitFor([&] {
+            screen = OnTheScreen();
+            return DifferentPixels(screen, frame) == 0;
+        })) << "step "
+            << step << ": " << DifferentPixels(screen, frame) << " pixels of " << screen.width() << "x"
+            << screen.height() << " on the screen differ from the " << frame.width() << "x" << frame.height()
+            << " frame";
+        previous = frame;
+    }
+    EXPECT_EQ(SceneToggles.ShowBuildings, 1);
+    EXPECT_EQ(SceneToggles.ShowRoad, 1);
+}
+
 TEST_F(WindowTest, MouseMovementRewritesTheStatusReadout)
 {
     Form1->SB1Panel->clear();

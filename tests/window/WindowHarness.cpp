@@ -316,15 +316,16 @@ QImage CompositorScreenshot()
 
 QImage GrabFrame()
 {
-    // grabFramebuffer returns the last frame rendered: wait until a frame
-    // requested now, after whatever the test just changed, is on the screen.
+    // A frame requested now, after whatever the test just changed, as it
+    // went to the screen.
     bool swapped = false;
     const QMetaObject::Connection c =
         QObject::connect(Form1->GLView, &QOpenGLWindow::frameSwapped, [&swapped] { swapped = true; });
+    Form1->GLView->KeepNextFrame();
     Form1->GLView->update();
     WaitFor([&swapped] { return swapped; }, 5000);
     QObject::disconnect(c);
-    return Form1->GLView->grabFramebuffer();
+    return Form1->GLView->KeptFrame();
 }
 
 void WindowTest::SetUp()
