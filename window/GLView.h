@@ -4,10 +4,10 @@
 // right button as signals, which the form connects to its handlers (the
 // pointer's movement is read from the X server's events; see
 // window/PointerEvents.h). Every frame draws the whole picture, so nothing
-// needs the back buffer kept from one frame to the next; rendering into a
-// framebuffer object that Qt blits to the window instead cost a quarter of
-// the frame rate on Mesa's software rasterizer (the blit, and a frame that
-// rasterizes no faster there).
+// needs the back buffer kept from one frame to the next. Rendering into a
+// framebuffer object that Qt blits to the window instead cost about a
+// quarter of the frame rate on Mesa's software rasterizer (a full-screen
+// flight on two cores).
 //
 // A paint waits while the context cannot be made current on the surface (a
 // server may refuse that while a window is made or remade, and nothing binds
@@ -43,7 +43,7 @@ public:
     void SetSmoothing(bool on);
     // The picture of the next frame, read back before its swap (after it the
     // back buffer holds nothing certain): KeptFrame returns it once that
-    // frame has been swapped, a null image before.
+    // frame is drawn, a null image before.
     void KeepNextFrame();
     QImage KeptFrame() const { return kept_; }
 

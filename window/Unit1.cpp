@@ -72,10 +72,10 @@ void PrepareApplication()
     // On X11, Qt waits 5 ms after each update request before it paints, so
     // that the event loop may gather input first. A frame here takes tens of
     // milliseconds and the loop runs between frames anyway; the wait only
-    // left every core idle, a sixth of the frame rate on a software
-    // rasterizer. Qt reads the setting once, at the first request; the
-    // user's own setting stands. (On Wayland the compositor's frame
-    // callbacks pace the paints instead.)
+    // left every core idle, about a quarter of the frame rate on a software
+    // rasterizer (a full-screen flight on two cores). Qt reads the setting
+    // once, at the first request; the user's own setting stands. (On
+    // Wayland the compositor's frame callbacks pace the paints instead.)
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 }
