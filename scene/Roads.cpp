@@ -214,6 +214,10 @@ void DrawRoads()
 {
     PushM();
     DrawRoadSurfaces();
+    // The road surfaces are most of this group's rasterizing: handed on now
+    // (see the flushes in Frame.cpp), they are rasterized while the markings
+    // and sidewalks are planned and issued.
+    glFlush();
     PushM();
     for (const TDashLine& d : kDashLines)
         DrawDashLine(d);
