@@ -22,7 +22,9 @@
 //
 // What may be left out, and why the picture stays the same, is the frame's
 // rule in FramePlan.h; here it is asked of a whole grid, then a row, then a
-// tile. The running offset still takes every step, so each tile that is
+// tile, and once a row or a tile is found unseen, of the run of rows or
+// tiles ahead of it as one (hidden tiles come in runs: a wall behind
+// another, the ground behind a building). The running offset still takes every step, so each tile that is
 // drawn is drawn with the very vertices, normal and order it has without
 // skipping. Within a grid,
 // runs of tiles that GL has to clip and runs it has not are drawn apart,
@@ -196,7 +198,7 @@ class TGridDrawer {
 public:
     TGridDrawer(const TTileShape& tile, const TStep& tileStep, const TStep& rowStep, const TStep& rowAdvance,
                 int64_t rows, int64_t perRow, int64_t first)
-        : Tile_(tile), TileStep_(tileStep), PerRow_(perRow), First_(first)
+        : Tile_(tile), TileStep_(tileStep), PerRow_(perRow), First_(first), Rows_(rows), RowStep_(rowStep)
     {
         Batch().Start(tile, tileStep, rowStep, std::max<int64_t>(rows, 0), std::max<int64_t>(perRow, 0));
         // While a display list is compiled the matrix calls are recorded, not
@@ -214,6 +216,10 @@ public:
         }
         Active_ = rows > 0 && perRow > 0 && !compiling;
         Spelt_ = rendering;
+        for (int k = 0; k < 4; ++k) {
+            const float* c = tile.Corner[k];
+            Far_[k] = c[0] * tileStep.X + c[1] * tileStep.Y + c[2] * tileStep.Z > 0;
+        }
         if (!Active_)
             return;
         Clip_ = CurrentClip();
@@ -258,6 +264,15 @@ public:
     // Classifies the row whose running offset starts at rowStart.
     void StartRow(const TOffset& rowStart)
     {
+        ++RowIndex_;
+        Ahead_ = 0;
+        Stride_ = kFirstStride;
+        if (RowsAhead_ > 0) {
+            --RowsAhead_;
+            RowSeen_ = RowsAheadSeen_;  // left out with the rows ahead (LookAheadRows)
+            Count(RowSeen_, PerRow_);
+            return;
+        }
         RowSeen_ = TSeen::Maybe;
         if (!Active_ || (Grid_ != TClipClass::Crossing && !Unseen_)) {
             Row_ = Grid_;
@@ -269,6 +284,10 @@ public:
         RowSeen_ = Row_ != TClipClass::Outside && Unseen_ ? Seen(lo, hi) : TSeen::Maybe;
         if ((Row_ == TClipClass::Outside || RowSeen_ != TSeen::Maybe) && TileSkipping.On)
             Count(RowSeen_, PerRow_);
+        if (RowSeen_ != TSeen::Maybe)
+            LookAheadRows(rowStart);
+        else
+            RowStride_ = kFirstStride;
     }
 
     // Draws, skips or separates tile c of row r, at offset o.
@@ -280,6 +299,11 @@ public:
         }
         if (RowLeftOut())
             return;  // counted with its row
+        if (Ahead_ > 0) {
+            --Ahead_;
+            Count(AheadSeen_, 1);  // left out with the run ahead (LookAhead)
+            return;
+        }
         TPoint3 corner[4];
         Corners(o, corner);
         const TClipClass c = Row_ == TClipClass::Crossing ? Volume_.Quad(corner) : Row_;
@@ -291,8 +315,10 @@ public:
             const TSeen seen = FramePlan().Quad(Clip_, corner);
             if (seen != TSeen::Maybe) {
                 Count(seen, 1);
+                LookAhead(o, col);
                 return;
             }
+            Stride_ = kFirstStride;
         }
         TTileProbe* probe = TileProbe;
         const int64_t index = probe ? probe->Next++ : 0;
@@ -323,6 +349,69 @@ private:
     {
         thread_local TTileBatch batch;
         return batch;
+    }
+
+    // Unseen tiles come in runs (a wall behind another, the ground under a
+    // building): once a tile is found unseen, the next Stride_ tiles of its
+    // row are asked about as one quad, from the low corners of the first
+    // to the high corners of the last, at the offsets the row's loop will
+    // give them. Every one of them lies in that quad, in its plane, so what
+    // the rule finds of the quad holds for each. The stride doubles while
+    // runs are found unseen and starts again at the next seen tile.
+    void LookAhead(const TOffset& o, int64_t col)
+    {
+        const int64_t k = std::min<int64_t>(Stride_, PerRow_ - 1 - col);
+        if (k < 2)
+            return;  // a single tile is asked about on its own
+        TOffset first = o;
+        first.Add(TileStep_);
+        TOffset last = first;
+        for (int64_t j = 1; j < k; ++j)
+            last.Add(TileStep_);
+        TPoint3 corner[4];
+        for (int c = 0; c < 4; ++c) {
+            const TOffset& at = Far_[c] ? last : first;
+            corner[c] = {at.X + Tile_.Corner[c][0], at.Y + Tile_.Corner[c][1], at.Z + Tile_.Corner[c][2]};
+        }
+        const TSeen seen = FramePlan().Quad(Clip_, corner);
+        if (seen == TSeen::Maybe) {
+            Stride_ = kFirstStride;
+            return;
+        }
+        Ahead_ = k;
+        AheadSeen_ = seen;
+        Stride_ = std::min<int64_t>(Stride_ * 2, kMaxStride);
+    }
+
+    // The same for rows: once a row is found unseen, the next RowStride_
+    // rows are asked about as one flat box, from the span of the first to
+    // that of the last, at the starts the loops will give them (a row's
+    // tile steps, then the row step).
+    void LookAheadRows(const TOffset& rowStart)
+    {
+        const int64_t k = std::min<int64_t>(RowStride_, Rows_ - 1 - RowIndex_);
+        if (k < 2)
+            return;
+        TOffset start = rowStart, first{};
+        for (int64_t j = 1; j <= k; ++j) {
+            for (int64_t t = 0; t < PerRow_; ++t)
+                start.Add(TileStep_);
+            start.Add(RowStep_);
+            if (j == 1)
+                first = start;
+        }
+        TPoint3 lo, hi, lo2, hi2;
+        RowSpan({first.X, first.Y, first.Z}, lo, hi);
+        RowSpan({start.X, start.Y, start.Z}, lo2, hi2);
+        const TSeen seen = Seen({std::min(lo.X, lo2.X), std::min(lo.Y, lo2.Y), std::min(lo.Z, lo2.Z)},
+                                {std::max(hi.X, hi2.X), std::max(hi.Y, hi2.Y), std::max(hi.Z, hi2.Z)});
+        if (seen == TSeen::Maybe) {
+            RowStride_ = kFirstStride;
+            return;
+        }
+        RowsAhead_ = k;
+        RowsAheadSeen_ = seen;
+        RowStride_ = std::min<int64_t>(RowStride_ * 2, kMaxRowStride);
     }
 
     // The tile's corners exactly as TTileBatch::Add computes them.
@@ -408,6 +497,18 @@ private:
     TClipClass Row_ = TClipClass::Crossing;
     bool Drawn_ = false;                   // a tile of this grid has been emitted
     TClipClass Run_ = TClipClass::Inside;  // the run that tile belongs to
+    // The run ahead (LookAhead): its length, how many of its tiles are
+    // still to come, what it was found to be, and which corners of a tile
+    // lie a tile step on (those of the run's last tile).
+    static constexpr int64_t kFirstStride = 2, kMaxStride = 64;
+    int64_t Stride_ = kFirstStride, Ahead_ = 0;
+    TSeen AheadSeen_ = TSeen::Maybe;
+    bool Far_[4] = {};
+    // The rows ahead (LookAheadRows), counted like the tiles ahead.
+    static constexpr int64_t kMaxRowStride = 16;
+    int64_t Rows_ = 0, RowIndex_ = -1, RowStride_ = kFirstStride, RowsAhead_ = 0;
+    TSeen RowsAheadSeen_ = TSeen::Maybe;
+    TStep RowStep_{};
 };
 
 // The geometry of one face code: start offset, tile shape and the steps.

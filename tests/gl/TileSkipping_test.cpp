@@ -10,7 +10,12 @@
 //    again and again, even when the driver's immediate-mode buffer fills up
 //    at a different place in every rendering;
 //  - single faces near the planes of the clip volume are drawn or left out
-//    as they must be, by feedback and by the count of skipped tiles.
+//    as they must be, by feedback and by the count of skipped tiles;
+//  - a far face partly behind a nearer one, in seeded random places, looks
+//    the same with hidden tiles left out as with every tile drawn, wherever
+//    the nearer face's outline crosses the far face's rows (a run of hidden
+//    tiles or rows is asked about as one, so its end is where a fault would
+//    show).
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -19,12 +24,15 @@
 #include <cctype>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "commands/ProgramState.h"
 #include "navigation/CameraPath.h"
+#include "scene/FaceGrid.h"
 #include "scene/Frame.h"
+#include "scene/FramePlan.h"
 #include "scene/Primitives.h"
 #include "scene/TileVisibility.h"
 #include "tests/gl/FramePictures.h"
@@ -244,6 +252,89 @@ TEST_F(ClipPlaneTest, FacesAtThePlanesAreDrawnOrSkippedAsTheyMust)
         EXPECT_EQ(FirstDifference(stream[1], stream[0]), -1) << "skipping changed what reaches the screen";
         EXPECT_EQ(matrixAfter[1], matrixAfter[0]) << "skipping changed the matrix the primitive leaves";
     }
+}
+
+// ---------------------------------------------------------------------------
+// A far face partly behind a nearer one.
+
+using HiddenRunTest = HeadlessGLTest<kW, kH>;
+
+TEST_F(HiddenRunTest, AFarFacePartlyBehindANearerOneLooksTheSameWithHiddenTilesLeftOut)
+{
+    std::mt19937 seeds(20270102);
+    int partlyHidden = 0;
+    constexpr int kTrials = 48;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const uint32_t seed = seeds();
+        std::mt19937 random(seed);
+        auto uniform = [&random](double lo, double hi) {
+            return std::uniform_real_distribution<double>(lo, hi)(random);
+        };
+        auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const float sizes[] = {0.25f, 0.5f, 1.0f};
+        // The far one: a wall across the view, the ground as a tiled face,
+        // or the ground as a floor grid (rows along z, tiles along x).
+        const int kind = pick(3);
+        const float s = sizes[pick(3)];
+        TFaceGrid far{};
+        if (kind == 0)
+            far = {fcFront, static_cast<int32_t>(40 / s), static_cast<int32_t>(24 / s), s, {-20, -12, -30}};
+        else
+            far = {fcTop, static_cast<int32_t>(55 / s), static_cast<int32_t>(50 / s), s, {-25, -3, -60 + s / 2}};
+        // The nearer one, a wall anywhere in front of it (in the view, across
+        // its sides, or beside it).
+        const float so = sizes[1 + pick(2)];
+        const double z = uniform(6, 25), half = z * 0.6;
+        const int32_t rows = static_cast<int32_t>(uniform(2, 14) / so),
+                      perRow = static_cast<int32_t>(uniform(2, 10) / so);
+        const TFaceGrid nearer{fcFront,
+                               rows,
+                               perRow,
+                               so,
+                               {static_cast<float>(uniform(-1.8 * half, 1.2 * half)),
+                                static_cast<float>(uniform(-half, 0.6 * half)), static_cast<float>(-z)}};
+        auto face = [](const TFaceGrid& g, bool floorGrid, float red, float green) {
+            PushM();
+            TranslateM(g.T[0], g.T[1], g.T[2]);
+            glColor3f(red, green, 0);
+            if (floorGrid)
+                DrawFloorGrid(g.Size, static_cast<float>(g.Rows), static_cast<float>(g.PerRow));
+            else
+                DrawTiledFace(g.Rows, g.PerRow, g.Face, g.Size);
+            PopM();
+        };
+        TPicture picture[2];
+        TLeftOut leftOut[2];
+        for (int on = 0; on < 2; ++on) {
+            SetNearPlaneView();
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            leftOut[on] = WithSkipping(on == 1, [&] {
+                const TGroupPlan plan([&](TFramePlan& own, const TMatrix& base) {
+                    TMatrix m = base;
+                    m.Translate(nearer.T[0], nearer.T[1], nearer.T[2]);
+                    own.AddFaceOccluder(m, {nearer.Face, nearer.Rows, nearer.PerRow, nearer.Size, {0, 0, 0}});
+                });
+                face(nearer, false, 1, 0);
+                face(far, kind == 2, 0, 1);
+            });
+            glFinish();
+            picture[on] = ReadPicture(kW, kH);
+        }
+        const TPictureDifference d = ComparePictures(picture[1], picture[0]);
+        EXPECT_EQ(d.Pixels, 0) << "seed " << seed << " (trial " << trial << ", far kind " << kind
+                               << "): " << Describe(picture[1], picture[0], d);
+        // Count the trials that test something: far tiles left out behind
+        // the nearer face, and far pixels showing beside it.
+        int farPixels = 0;
+        for (size_t i = 0; i + 3 < picture[0].Colour.size(); i += 4)
+            farPixels += picture[0].Colour[i + 1] == 255 ? 1 : 0;
+        if (leftOut[1].Occluded > 0 && farPixels > 0)
+            ++partlyHidden;
+    }
+    EXPECT_GE(partlyHidden, kTrials / 2) << "too few trials hid part of the far face and showed the rest";
 }
 
 }  // namespace
