@@ -336,7 +336,7 @@ bool TCoverBuffer::MayHide(const TWinPoint (&p)[4], double zNear) const
     return Marked_ != 0 && zNear > 0 && CentreCovered(p, zNear);
 }
 
-bool TCoverBuffer::BoxCovered(double x0, double y0, double x1, double y1, double limit) const
+bool TCoverBuffer::BoxCovered(double x0, double y0, double x1, double y1, double limit, TOpenCell* open) const
 {
     int px0, px1, py0, py1;
     SampleRange(x0, x1, Width_, px0, px1);
@@ -352,8 +352,12 @@ bool TCoverBuffer::BoxCovered(double x0, double y0, double x1, double y1, double
                       c1 = std::min(px1, cx * kCell + kCell - 1) - cx * kCell;
             const uint64_t need = RowBits(0, c0, c1) * kColumn0 & rows;
             const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
-            if ((Usable(cell, limit) & need) != need)
+            const uint64_t missing = need & ~Usable(cell, limit);
+            if (missing != 0) {
+                if (open)
+                    *open = {cx, cy, missing};
                 return false;
+            }
         }
     }
     return true;
@@ -376,13 +380,31 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
         xlo = std::min(xlo, c.X), xhi = std::max(xhi, c.X);
         ylo = std::min(ylo, c.Y), yhi = std::max(yhi, c.Y);
     }
-    if (BoxCovered(xlo - grow, ylo - grow, xhi + grow, yhi + grow, limit))
+    TOpenCell open;
+    if (BoxCovered(xlo - grow, ylo - grow, xhi + grow, yhi + grow, limit, &open))
         return true;
     TSides sides;
     if (!sides.Set(p, {-grow, -grow, -grow, -grow}))
         return false;
     int py0, py1;
     SampleRange(sides.Ylo, sides.Yhi, Height_, py0, py1);
+    // Mostly the sample the box found open lies in the quad itself, and then
+    // no walk is needed: both walks below ask for that very sample.
+    if (open.Missing != 0) {
+        uint64_t inside = 0;
+        for (int r = 0; r < kCell; ++r) {
+            const int py = open.Cy * kCell + r;
+            if (py < py0 || py > py1)
+                continue;
+            int s0, s1;
+            sides.Row(py, Width_, s0, s1);
+            const int a = std::max(s0, open.Cx * kCell), b = std::min(s1, open.Cx * kCell + kCell - 1);
+            if (a <= b)
+                inside |= RowBits(r, a - open.Cx * kCell, b - open.Cx * kCell);
+        }
+        if ((inside & open.Missing) != 0)
+            return false;
+    }
     if (py1 - py0 >= 4 * kCell) {
         // A tall quad one row of cells at a time, asking for every sample
         // between the least and the greatest x it reaches in the row: the

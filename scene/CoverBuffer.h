@@ -92,8 +92,14 @@ private:
     // or lies outside the window.
     bool CentreCovered(const TWinPoint (&p)[4], double limit) const;
     // Every sample position in the box is covered nearer than `limit`
-    // (false when it holds none).
-    bool BoxCovered(double x0, double y0, double x1, double y1, double limit) const;
+    // (false when it holds none). When some sample is not, `open` says
+    // where the first such was found: the cell and its samples in the box
+    // that are not covered.
+    struct TOpenCell {
+        int Cx = -1, Cy = -1;
+        uint64_t Missing = 0;
+    };
+    bool BoxCovered(double x0, double y0, double x1, double y1, double limit, TOpenCell* open = nullptr) const;
     // The samples of cell (cx, cy) that lie in the window.
     uint64_t FullMask(int cx, int cy) const;
 
