@@ -119,40 +119,37 @@ struct TSides {
 };
 
 // Calls f(cx, cy, mask) for every cell holding samples inside the sides,
-// with those samples, one row of cells at a time (a cell that every row's
-// run crosses whole needs no bits of its own); stops when f returns false.
-template <class F> bool WalkCells(const TSides& sides, int width, int height, int cell, F f)
+// with those samples, one row of cells at a time, and stops when f returns
+// false; a cell for which skip(cx, cy) is true is passed over before its
+// samples are worked out. A cell that the run of every row with samples
+// inside crosses whole holds just those rows, and needs no bits of its own.
+template <class Skip, class F> bool WalkCells(const TSides& sides, int width, int height, int cell, Skip skip, F f)
 {
     int py0, py1;
     SampleRange(sides.Ylo, sides.Yhi, height, py0, py1);
     for (int cy = py0 / cell; py0 <= py1 && cy <= py1 / cell; ++cy) {
         int s0[8], s1[8];
         int lo = INT32_MAX, hi = -1, inLo = 0, inHi = width - 1;
-        bool whole = true;
-        uint64_t rows = 0;
+        uint64_t rows = 0;  // the rows of the band with samples inside
         for (int r = 0; r < cell; ++r) {
             const int py = cy * cell + r;
             s0[r] = 1, s1[r] = 0;
-            if (py >= height)
-                continue;  // no such row in the window
-            rows |= RowBits(r, 0, cell - 1);
-            if (py < py0 || py > py1) {
-                whole = false;
+            if (py >= height || py < py0 || py > py1)
                 continue;
-            }
             sides.Row(py, width, s0[r], s1[r]);
-            if (s0[r] > s1[r]) {
-                whole = false;
+            if (s0[r] > s1[r])
                 continue;
-            }
+            rows |= RowBits(r, 0, cell - 1);
             lo = std::min(lo, s0[r]), hi = std::max(hi, s1[r]);
             inLo = std::max(inLo, s0[r]), inHi = std::min(inHi, s1[r]);
         }
         if (hi < 0)
             continue;
-        // The cells every row's run crosses whole.
-        const int ci0 = whole ? (inLo + cell - 1) / cell : 1, ci1 = whole ? (inHi + 1) / cell - 1 : 0;
+        // The cells every such row's run crosses whole.
+        const int ci0 = (inLo + cell - 1) / cell, ci1 = (inHi + 1) / cell - 1;
         for (int cx = lo / cell; cx <= hi / cell; ++cx) {
+            if (skip(cx, cy))
+                continue;
             uint64_t m = 0;
             if (cx >= ci0 && cx <= ci1) {
                 m = rows;
@@ -260,14 +257,16 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
         xhi = std::max(xhi, c.X);
     }
     const double ylo = sides.Ylo, yhi = sides.Yhi;
-    WalkCells(sides, Width_, Height_, kCell, [&](int cx, int cy, uint64_t m) {
+    // Nearer occluders cover the whole cell already: this one, no nearer
+    // than its nearest corner, would add next to nothing there (leaving it
+    // out only ever says less).
+    auto coveredNearer = [&](int cx, int cy) {
+        const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+        return cell.Mask == FullMask(cx, cy) && cell.Depth <= q.Nearest;
+    };
+    WalkCells(sides, Width_, Height_, kCell, coveredNearer, [&](int cx, int cy, uint64_t m) {
         TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
         const uint64_t full = FullMask(cx, cy);
-        // Nearer occluders cover the whole cell already: this one, no nearer
-        // than its nearest corner, would add next to nothing there (leaving
-        // it out only ever says less).
-        if (cell.Mask == full && cell.Depth <= q.Nearest)
-            return true;
         // The plane's greatest depth over the cell's samples, widened,
         // within the occluder's box (its samples lie inside it).
         const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
@@ -442,8 +441,10 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
         }
         return true;
     }
-    return WalkCells(sides, Width_, Height_, kCell, [&](int cx, int cy, uint64_t need) {
-        const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
-        return (Usable(cell, limit) & need) == need;
-    });
+    return WalkCells(
+        sides, Width_, Height_, kCell, [](int, int) { return false; },
+        [&](int cx, int cy, uint64_t need) {
+            const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+            return (Usable(cell, limit) & need) == need;
+        });
 }
