@@ -262,11 +262,11 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
     // out only ever says less).
     auto coveredNearer = [&](int cx, int cy) {
         const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
-        return cell.Mask == FullMask(cx, cy) && cell.Depth <= q.Nearest;
+        const uint64_t full = FullMask(cx, cy);
+        return (cell.Mask == full && cell.Depth <= q.Nearest) || (cell.Mask1 == full && cell.Depth1 <= q.Nearest);
     };
     WalkCells(sides, Width_, Height_, kCell, coveredNearer, [&](int cx, int cy, uint64_t m) {
         TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
-        const uint64_t full = FullMask(cx, cy);
         // The plane's greatest depth over the cell's samples, widened,
         // within the occluder's box (its samples lie inside it).
         const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
@@ -276,25 +276,48 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
         const double far = z0 + std::max(zx * rx0, zx * rx1) + std::max(zy * ry0, zy * ry1) + off;
         if (cell.Mask == 0)
             ++Marked_;
-        Merge(cell, m, far, full);
+        Merge(cell, m, far);
         return true;
     });
 }
 
-// The first layer holds the nearest cover, the second everything farther,
-// joined under the farthest depth of what it holds. Either layer alone says
-// no more than one joined cover would, so together they never say less.
-void TCoverBuffer::Merge(TCell& cell, uint64_t m, double far, uint64_t full)
+// The two layers are alike: each says its samples are covered no farther
+// than its depth. A new cover takes only the samples that no layer covers
+// as near already, and then goes where it loses least: into an empty layer,
+// into one of the two (whose samples then take the farther depth), or into
+// one layer while the other two join (the loss counted as samples times
+// the depth they lose). Whatever is chosen says no more than the covers
+// marked, so it stays true.
+void TCoverBuffer::Merge(TCell& cell, uint64_t m, double far)
 {
-    if (cell.Mask == 0 || (m == full && far <= cell.Depth)) {
-        cell = {m, far, 0, 0};
-    } else if (far <= cell.Depth) {
+    m &= ~((cell.Mask != 0 && cell.Depth <= far ? cell.Mask : 0) |
+           (cell.Mask1 != 0 && cell.Depth1 <= far ? cell.Mask1 : 0));
+    if (m == 0)
+        return;
+    if (cell.Mask == 0 || ((cell.Mask & ~m) == 0 && far <= cell.Depth)) {
+        cell.Mask = m, cell.Depth = far;
+        return;
+    }
+    if (cell.Mask1 == 0 || ((cell.Mask1 & ~m) == 0 && far <= cell.Depth1)) {
+        cell.Mask1 = m, cell.Depth1 = far;
+        return;
+    }
+    auto count = [](uint64_t bits) { return static_cast<double>(__builtin_popcountll(bits)); };
+    // What joining (m, far) into a layer (mask, depth) loses.
+    auto joinLoss = [&](uint64_t mask, double depth) {
+        return far <= depth ? count(m & ~mask) * (depth - far) : count(mask & ~m) * (far - depth);
+    };
+    const double into0 = joinLoss(cell.Mask, cell.Depth), into1 = joinLoss(cell.Mask1, cell.Depth1);
+    const double near0 = std::min(cell.Depth, cell.Depth1);
+    const double layersJoined = count(cell.Depth < cell.Depth1 ? cell.Mask & ~cell.Mask1 : cell.Mask1 & ~cell.Mask) *
+                                (std::max(cell.Depth, cell.Depth1) - near0);
+    if (layersJoined < into0 && layersJoined < into1) {
+        cell.Mask |= cell.Mask1;
+        cell.Depth = std::max(cell.Depth, cell.Depth1);
+        cell.Mask1 = m, cell.Depth1 = far;
+    } else if (into0 <= into1) {
         cell.Mask |= m;
-    } else if (cell.Mask == full || ((cell.Mask | cell.Mask1) == full && far >= cell.Depth1)) {
-        // covered nearer already
-    } else if (cell.Mask1 == 0 || (m == full && far <= cell.Depth1)) {
-        cell.Mask1 = m;
-        cell.Depth1 = far;
+        cell.Depth = std::max(cell.Depth, far);
     } else {
         cell.Mask1 |= m;
         cell.Depth1 = std::max(cell.Depth1, far);

@@ -15,10 +15,8 @@
 // greatest its plane takes over the cell's samples widened by `widen`
 // pixels on each side (so a sample whose triangle's corners moved by up to
 // that much still finds it no farther). Cells combine occluders so that both
-// stay true: a cell already wholly covered ignores a farther occluder, an
-// occluder covering the whole cell alone replaces a farther cover, one no
-// farther than the first layer joins it, and a farther one joins the second
-// layer under the farther of the two depths.
+// layers stay true: an occluder adds only the samples no layer covers as
+// near already, and goes where the cell loses least depth (Merge).
 //
 // A candidate is hidden when every sample of its footprint (its quad grown
 // by `grow`) is marked in a layer of its cell whose depth is below the
@@ -71,12 +69,12 @@ public:
 
 private:
     struct TCell {
-        uint64_t Mask;  // the first layer: samples covered no farther than Depth
+        uint64_t Mask;  // one layer: samples covered no farther than Depth
         double Depth;
-        uint64_t Mask1;  // the second layer, farther
+        uint64_t Mask1;  // the other layer, likewise
         double Depth1;
     };
-    static void Merge(TCell& cell, uint64_t m, double far, uint64_t full);
+    static void Merge(TCell& cell, uint64_t m, double far);
     // The samples of the cell covered nearer than `limit`.
     static uint64_t Usable(const TCell& cell, double limit)
     {

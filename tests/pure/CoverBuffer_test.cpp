@@ -165,4 +165,27 @@ TEST(CoverBuffer, ASeamBetweenErodedSidesStaysOpenAndAnUnerodedOneCloses)
     }
 }
 
+TEST(CoverBuffer, ACellKeepsTheNearerOfTwoCoversThatReachItInTurn)
+{
+    // The occluders are marked by their nearest corner first. The first here
+    // runs far to the left and slants away, so that in the cell at x 0 to 8
+    // it lies at about 0.9, beyond the second (0.5) that covers the cell's
+    // right half; a candidate at 0.7 there is hidden only by the second.
+    TCoverBuffer buffer;
+    buffer.Reset(16, 8);
+    auto slanted = [](double x) { return 0.9 + (x - 4.3) * 0.012; };
+    const TWinPoint first[4] = {
+        {-60, -2, slanted(-60)}, {4.3, -2, slanted(4.3)}, {4.3, 10, slanted(4.3)}, {-60, 10, slanted(-60)}};
+    const TWinPoint second[4] = {{4.3, -2, 0.5}, {20, -2, 0.5}, {20, 10, 0.5}, {4.3, 10, 0.5}};
+    buffer.AddOccluder(first, {true, false, true, true});
+    buffer.AddOccluder(second, {true, true, true, false});
+    buffer.Build(0.25, 0.08);
+    const TWinPoint between[4] = {{5, 1, 0.7}, {7.5, 1, 0.7}, {7.5, 6, 0.7}, {5, 6, 0.7}};
+    EXPECT_TRUE(buffer.HiddenQuad(between, 0.1, 0.7, 1e-5)) << "the nearer cover of the cell's right half was lost";
+    const TWinPoint behindBoth[4] = {{1, 1, 0.95}, {7.5, 1, 0.95}, {7.5, 6, 0.95}, {1, 6, 0.95}};
+    EXPECT_TRUE(buffer.HiddenQuad(behindBoth, 0.1, 0.95, 1e-5));
+    const TWinPoint beforeTheFirst[4] = {{1, 1, 0.7}, {3.5, 1, 0.7}, {3.5, 6, 0.7}, {1, 6, 0.7}};
+    EXPECT_FALSE(buffer.HiddenQuad(beforeTheFirst, 0.1, 0.7, 1e-5));
+}
+
 }  // namespace
