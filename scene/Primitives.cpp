@@ -265,11 +265,9 @@ public:
     void StartRow(const TOffset& rowStart)
     {
         ++RowIndex_;
-        Ahead_ = 0;
-        Stride_ = kFirstStride;
-        if (RowsAhead_ > 0) {
-            --RowsAhead_;
-            RowSeen_ = RowsAheadSeen_;  // left out with the rows ahead (LookAheadRows)
+        TilesAhead_ = TRunAhead{};
+        if (RowsAhead_.Take()) {
+            RowSeen_ = RowsAhead_.Seen;  // left out with the rows ahead (LookAheadRows)
             Count(RowSeen_, PerRow_);
             return;
         }
@@ -287,7 +285,7 @@ public:
         if (RowSeen_ != TSeen::Maybe)
             LookAheadRows(rowStart);
         else
-            RowStride_ = kFirstStride;
+            RowsAhead_.Found(TSeen::Maybe, 0, 0);
     }
 
     // Draws, skips or separates tile c of row r, at offset o.
@@ -299,9 +297,8 @@ public:
         }
         if (RowLeftOut())
             return;  // counted with its row
-        if (Ahead_ > 0) {
-            --Ahead_;
-            Count(AheadSeen_, 1);  // left out with the run ahead (LookAhead)
+        if (TilesAhead_.Take()) {
+            Count(TilesAhead_.Seen, 1);  // left out with the run ahead (LookAhead)
             return;
         }
         TPoint3 corner[4];
@@ -318,7 +315,7 @@ public:
                 LookAhead(o, col);
                 return;
             }
-            Stride_ = kFirstStride;
+            TilesAhead_.Found(TSeen::Maybe, 0, 0);
         }
         TTileProbe* probe = TileProbe;
         const int64_t index = probe ? probe->Next++ : 0;
@@ -352,7 +349,7 @@ private:
     }
 
     // Unseen tiles come in runs (a wall behind another, the ground under a
-    // building): once a tile is found unseen, the next Stride_ tiles of its
+    // building): once a tile is found unseen, the next Stride tiles of its
     // row are asked about as one quad, from the low corners of the first
     // to the high corners of the last, at the offsets the row's loop will
     // give them. Every one of them lies in that quad, in its plane, so what
@@ -360,7 +357,7 @@ private:
     // runs are found unseen and starts again at the next seen tile.
     void LookAhead(const TOffset& o, int64_t col)
     {
-        const int64_t k = std::min<int64_t>(Stride_, PerRow_ - 1 - col);
+        const int64_t k = std::min<int64_t>(TilesAhead_.Stride, PerRow_ - 1 - col);
         if (k < 2)
             return;  // a single tile is asked about on its own
         TOffset first = o;
@@ -373,23 +370,16 @@ private:
             const TOffset& at = Far_[c] ? last : first;
             corner[c] = {at.X + Tile_.Corner[c][0], at.Y + Tile_.Corner[c][1], at.Z + Tile_.Corner[c][2]};
         }
-        const TSeen seen = FramePlan().Quad(Clip_, corner);
-        if (seen == TSeen::Maybe) {
-            Stride_ = kFirstStride;
-            return;
-        }
-        Ahead_ = k;
-        AheadSeen_ = seen;
-        Stride_ = std::min<int64_t>(Stride_ * 2, kMaxStride);
+        TilesAhead_.Found(FramePlan().Quad(Clip_, corner), k, kMostTilesAhead);
     }
 
-    // The same for rows: once a row is found unseen, the next RowStride_
+    // The same for rows: once a row is found unseen, the next Stride
     // rows are asked about as one flat box, from the span of the first to
     // that of the last, at the starts the loops will give them (a row's
     // tile steps, then the row step).
     void LookAheadRows(const TOffset& rowStart)
     {
-        const int64_t k = std::min<int64_t>(RowStride_, Rows_ - 1 - RowIndex_);
+        const int64_t k = std::min<int64_t>(RowsAhead_.Stride, Rows_ - 1 - RowIndex_);
         if (k < 2)
             return;
         TOffset start = rowStart, first{};
@@ -405,13 +395,7 @@ private:
         RowSpan({start.X, start.Y, start.Z}, lo2, hi2);
         const TSeen seen = Seen({std::min(lo.X, lo2.X), std::min(lo.Y, lo2.Y), std::min(lo.Z, lo2.Z)},
                                 {std::max(hi.X, hi2.X), std::max(hi.Y, hi2.Y), std::max(hi.Z, hi2.Z)});
-        if (seen == TSeen::Maybe) {
-            RowStride_ = kFirstStride;
-            return;
-        }
-        RowsAhead_ = k;
-        RowsAheadSeen_ = seen;
-        RowStride_ = std::min<int64_t>(RowStride_ * 2, kMaxRowStride);
+        RowsAhead_.Found(seen, k, kMostRowsAhead);
     }
 
     // The tile's corners exactly as TTileBatch::Add computes them.
@@ -497,17 +481,37 @@ private:
     TClipClass Row_ = TClipClass::Crossing;
     bool Drawn_ = false;                   // a tile of this grid has been emitted
     TClipClass Run_ = TClipClass::Inside;  // the run that tile belongs to
-    // The run ahead (LookAhead): its length, how many of its tiles are
-    // still to come, what it was found to be, and which corners of a tile
-    // lie a tile step on (those of the run's last tile).
-    static constexpr int64_t kFirstStride = 2, kMaxStride = 64;
-    int64_t Stride_ = kFirstStride, Ahead_ = 0;
-    TSeen AheadSeen_ = TSeen::Maybe;
-    bool Far_[4] = {};
-    // The rows ahead (LookAheadRows), counted like the tiles ahead.
-    static constexpr int64_t kMaxRowStride = 16;
-    int64_t Rows_ = 0, RowIndex_ = -1, RowStride_ = kFirstStride, RowsAhead_ = 0;
-    TSeen RowsAheadSeen_ = TSeen::Maybe;
+    // A run of tiles or rows ahead (LookAhead, LookAheadRows): how long the
+    // next one asked about is, how many of the last one found unseen are
+    // still to come, and what it was found to be.
+    struct TRunAhead {
+        int64_t Stride = 2, Left = 0;
+        TSeen Seen = TSeen::Maybe;
+        // What the run of the next k was found to be: unseen lengthens the
+        // stride (up to `most`), seen starts it again.
+        void Found(TSeen seen, int64_t k, int64_t most)
+        {
+            if (seen == TSeen::Maybe) {
+                Stride = 2;
+                return;
+            }
+            Left = k;
+            Seen = seen;
+            Stride = std::min(Stride * 2, most);
+        }
+        // True, once for each of them, while the run found unseen goes on.
+        bool Take()
+        {
+            if (Left == 0)
+                return false;
+            --Left;
+            return true;
+        }
+    };
+    static constexpr int64_t kMostTilesAhead = 64, kMostRowsAhead = 16;
+    TRunAhead TilesAhead_, RowsAhead_;
+    bool Far_[4] = {};  // the corners of a tile that lie a tile step on (those of a run's last)
+    int64_t Rows_ = 0, RowIndex_ = -1;
     TStep RowStep_{};
 };
 
