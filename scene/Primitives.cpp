@@ -24,11 +24,11 @@
 // rule in FramePlan.h; here it is asked of a whole grid, then a row, then a
 // tile, and once a row or a tile is found unseen, of the run of rows or
 // tiles ahead of it as one (hidden tiles come in runs: a wall behind
-// another, the ground behind a building). The running offset still takes every step, so each tile that is
-// drawn is drawn with the very vertices, normal and order it has without
-// skipping. Within a grid,
-// runs of tiles that GL has to clip and runs it has not are drawn apart,
-// which keeps a still view still (see TGridDrawer).
+// another, the ground behind a building). The running offset still takes
+// every step, so each tile that is drawn is drawn with the very vertices,
+// normal and order it has without skipping. Within a grid, runs of tiles
+// that GL has to clip and runs it has not are drawn apart, which keeps a
+// still view still (see TGridDrawer).
 //
 // Limits: counts beyond the 32-bit range are not meaningful here; DrawFloorGrid
 // clamps its rounded counts to that range.
