@@ -20,6 +20,19 @@ uint64_t RowBits(int r, int c0, int c1)
     return bits << (r * 8);
 }
 
+// Every sample of rows r0 to r1 of a cell (0 <= r0 <= r1 <= 7).
+uint64_t RowsMask(int r0, int r1)
+{
+    return (r1 - r0 == 7 ? ~uint64_t{0} : ((uint64_t{1} << ((r1 - r0 + 1) * 8)) - 1)) << (r0 * 8);
+}
+
+// The samples of columns c0 to c1 (both within 0..7) in the rows of `rows`.
+uint64_t ColumnsIn(int c0, int c1, uint64_t rows)
+{
+    constexpr uint64_t kColumn0 = 0x0101010101010101u;  // column 0 of every row
+    return RowBits(0, c0, c1) * kColumn0 & rows;
+}
+
 // The sample range [first, last] of pixel indices whose centre lies in
 // [lo, hi], clamped to 0..count-1; first > last when there is none.
 void SampleRange(double lo, double hi, int count, int& first, int& last)
@@ -365,14 +378,13 @@ bool TCoverBuffer::BoxCovered(double x0, double y0, double x1, double y1, double
     SampleRange(y0, y1, Height_, py0, py1);
     if (px0 > px1 || py0 > py1)
         return false;
-    constexpr uint64_t kColumn0 = 0x0101010101010101u;  // column 0 of every row
     for (int cy = py0 / kCell; cy <= py1 / kCell; ++cy) {
         const int r0 = std::max(py0, cy * kCell) - cy * kCell, r1 = std::min(py1, cy * kCell + kCell - 1) - cy * kCell;
-        const uint64_t rows = (r1 - r0 == 7 ? ~uint64_t{0} : ((uint64_t{1} << ((r1 - r0 + 1) * 8)) - 1)) << (r0 * 8);
+        const uint64_t rows = RowsMask(r0, r1);
         for (int cx = px0 / kCell; cx <= px1 / kCell; ++cx) {
             const int c0 = std::max(px0, cx * kCell) - cx * kCell,
                       c1 = std::min(px1, cx * kCell + kCell - 1) - cx * kCell;
-            const uint64_t need = RowBits(0, c0, c1) * kColumn0 & rows;
+            const uint64_t need = ColumnsIn(c0, c1, rows);
             const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
             const uint64_t missing = need & ~Usable(cell, limit);
             if (missing != 0) {
@@ -451,12 +463,11 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
                     left = std::min(left, v.X), right = std::max(right, v.X);
             int lo, hi;
             SampleRange(left, right, Width_, lo, hi);
+            const uint64_t band = RowsMask(ya - cy * kCell, yb - cy * kCell);
             for (int cx = lo / kCell; lo <= hi && cx <= hi / kCell; ++cx) {
                 const int a = std::max(lo, cx * kCell) - cx * kCell,
                           b = std::min(hi, cx * kCell + kCell - 1) - cx * kCell;
-                uint64_t need = 0;
-                for (int r = ya - cy * kCell; r <= yb - cy * kCell; ++r)
-                    need |= RowBits(r, a, b);
+                const uint64_t need = ColumnsIn(a, b, band);
                 const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
                 if ((Usable(cell, limit) & need) != need)
                     return false;
