@@ -233,13 +233,18 @@ void TFramePlan::Begin()
     glGetDoublev(GL_PROJECTION_MATRIX, Projection_.M);
     glGetDoublev(GL_MODELVIEW_MATRIX, Stack_[0].M);
     Top_ = 0;
-    GLint list = 0, mode = 0, depthBits = 0, viewport[4] = {};
+    GLint list = 0, mode = 0, depthBits = 0, viewport[4] = {}, depthFunc = 0;
+    GLboolean depthWrites = GL_FALSE;
     GLdouble range[2] = {};
     glGetIntegerv(GL_LIST_INDEX, &list);
     glGetIntegerv(GL_RENDER_MODE, &mode);
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetDoublev(GL_DEPTH_RANGE, range);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    DepthDecides_ = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE && (depthFunc == GL_LESS || depthFunc == GL_LEQUAL) &&
+                    depthWrites == GL_TRUE && glIsEnabled(GL_BLEND) == GL_FALSE;
     Compiling_ = list != 0;
     Rendering_ = mode == GL_RENDER;
     DepthBits_ = depthBits;
@@ -262,7 +267,7 @@ void TFramePlan::End()
 
 bool TFramePlan::MayLeaveOutUnseen() const
 {
-    return Live() && TileSkipping.On && Rendering_ && !Compiling_ && !Smoothing_ && DefaultRange_ &&
+    return Live() && TileSkipping.On && Rendering_ && !Compiling_ && !Smoothing_ && DefaultRange_ && DepthDecides_ &&
            DepthBits_ >= kDepthBitsNeeded && ViewportW_ > 0 && ViewportH_ > 0;
 }
 

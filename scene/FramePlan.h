@@ -69,6 +69,9 @@
 //     margin above is far wider than GL's single-precision rounding of them.
 //  6. The switch is on: TileSkipping.On (off with --literal, which draws
 //     every tile).
+//  7. The depth test decides what shows: GL_DEPTH_TEST on with GL_LESS or
+//     GL_LEQUAL (either way a strictly farther fragment never shows),
+//     GL_DEPTH_WRITEMASK on, GL_BLEND off.
 // (b) alone also holds in feedback and selection modes (nothing outside the
 // view is recorded there either), as it always has.
 #pragma once
@@ -126,7 +129,7 @@ public:
     int ViewportHeight() const { return ViewportH_; }
     int DepthBits() const { return DepthBits_; }
     bool Smoothing() const { return Smoothing_; }
-    // Rules (a) and (c) may be applied now (premises 1 to 6).
+    // Rules (a) and (c) may be applied now (premises 1 to 7).
     bool MayLeaveOutUnseen() const;
 
     // Takes the face as an occluder, drawn under `clip` in this frame.
@@ -166,7 +169,7 @@ private:
     bool Occluding_ = false;
     // Between StartCover and AwaitCover (only the drawing thread reads it).
     bool CoverPending_ = false;
-    bool Compiling_ = false, Rendering_ = false, Smoothing_ = false, DefaultRange_ = false;
+    bool Compiling_ = false, Rendering_ = false, Smoothing_ = false, DefaultRange_ = false, DepthDecides_ = false;
     int DepthBits_ = 0, ViewportW_ = 0, ViewportH_ = 0;
     TMatrix Projection_{};
     static constexpr int kDepth = 32;

@@ -259,6 +259,46 @@ TEST_F(ClipPlaneTest, FacesAtThePlanesAreDrawnOrSkippedAsTheyMust)
 
 using HiddenRunTest = HeadlessGLTest<kW, kH>;
 
+// The nearer wall drawn first, as the plan's one occluder, then the far
+// face (as a floor grid when floorGrid), skipping on or off; the state
+// that decides what shows is the caller's. Returns the picture.
+TPicture DrawNearerAndFar(const TFaceGrid& nearer, const TFaceGrid& far, bool floorGrid, bool skipping,
+                          TLeftOut& leftOut)
+{
+    auto face = [](const TFaceGrid& g, bool grid, float red, float green) {
+        PushM();
+        TranslateM(g.T[0], g.T[1], g.T[2]);
+        glColor3f(red, green, 0);
+        if (grid)
+            DrawFloorGrid(g.Size, static_cast<float>(g.Rows), static_cast<float>(g.PerRow));
+        else
+            DrawTiledFace(g.Rows, g.PerRow, g.Face, g.Size);
+        PopM();
+    };
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    leftOut = WithSkipping(skipping, [&] {
+        const TGroupPlan plan([&](TFramePlan& own, const TMatrix& base) {
+            TMatrix m = base;
+            m.Translate(nearer.T[0], nearer.T[1], nearer.T[2]);
+            own.AddFaceOccluder(m, {nearer.Face, nearer.Rows, nearer.PerRow, nearer.Size, {0, 0, 0}});
+        });
+        face(nearer, false, 1, 0);
+        face(far, floorGrid, 0, 1);
+    });
+    glFinish();
+    return ReadPicture(kW, kH);
+}
+
+void EnterDepthTestState()
+{
+    SetNearPlaneView();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 TEST_F(HiddenRunTest, AFarFacePartlyBehindANearerOneLooksTheSameWithHiddenTilesLeftOut)
 {
     std::mt19937 seeds(20270102);
@@ -293,35 +333,11 @@ TEST_F(HiddenRunTest, AFarFacePartlyBehindANearerOneLooksTheSameWithHiddenTilesL
                                so,
                                {static_cast<float>(uniform(-1.8 * half, 1.2 * half)),
                                 static_cast<float>(uniform(-half, 0.6 * half)), static_cast<float>(-z)}};
-        auto face = [](const TFaceGrid& g, bool floorGrid, float red, float green) {
-            PushM();
-            TranslateM(g.T[0], g.T[1], g.T[2]);
-            glColor3f(red, green, 0);
-            if (floorGrid)
-                DrawFloorGrid(g.Size, static_cast<float>(g.Rows), static_cast<float>(g.PerRow));
-            else
-                DrawTiledFace(g.Rows, g.PerRow, g.Face, g.Size);
-            PopM();
-        };
         TPicture picture[2];
         TLeftOut leftOut[2];
         for (int on = 0; on < 2; ++on) {
-            SetNearPlaneView();
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            leftOut[on] = WithSkipping(on == 1, [&] {
-                const TGroupPlan plan([&](TFramePlan& own, const TMatrix& base) {
-                    TMatrix m = base;
-                    m.Translate(nearer.T[0], nearer.T[1], nearer.T[2]);
-                    own.AddFaceOccluder(m, {nearer.Face, nearer.Rows, nearer.PerRow, nearer.Size, {0, 0, 0}});
-                });
-                face(nearer, false, 1, 0);
-                face(far, kind == 2, 0, 1);
-            });
-            glFinish();
-            picture[on] = ReadPicture(kW, kH);
+            EnterDepthTestState();
+            picture[on] = DrawNearerAndFar(nearer, far, kind == 2, on == 1, leftOut[on]);
         }
         const TPictureDifference d = ComparePictures(picture[1], picture[0]);
         EXPECT_EQ(d.Pixels, 0) << "seed " << seed << " (trial " << trial << ", far kind " << kind
@@ -335,6 +351,48 @@ TEST_F(HiddenRunTest, AFarFacePartlyBehindANearerOneLooksTheSameWithHiddenTilesL
             ++partlyHidden;
     }
     EXPECT_GE(partlyHidden, kTrials / 2) << "too few trials hid part of the far face and showed the rest";
+}
+
+TEST_F(HiddenRunTest, WhereTheDepthTestDoesNotDecideWhatShowsNothingIsLeftOutAsUnseen)
+{
+    // The ground behind a wall in the middle of the view: most of it hidden.
+    const TFaceGrid far{fcTop, 110, 100, 0.5f, {-25, -3, -59.75f}};
+    const TFaceGrid nearer{fcFront, 16, 12, 0.5f, {-4, -3, -12}};
+    struct TState {
+        const char* What;
+        void (*Set)();
+        bool LeavesOut;
+    } states[] = {
+        {"the depth test with GL_LESS", [] {}, true},
+        {"the depth test with GL_LEQUAL", [] { glDepthFunc(GL_LEQUAL); }, true},
+        {"no depth test", [] { glDisable(GL_DEPTH_TEST); }, false},
+        {"the depth test with GL_ALWAYS", [] { glDepthFunc(GL_ALWAYS); }, false},
+        {"depth writes off", [] { glDepthMask(GL_FALSE); }, false},
+        {"blending on",
+         [] {
+             glEnable(GL_BLEND);
+             glBlendFunc(GL_ONE, GL_ONE);
+         },
+         false},
+    };
+    for (const TState& state : states) {
+        SCOPED_TRACE(state.What);
+        TPicture picture[2];
+        TLeftOut leftOut[2];
+        for (int on = 0; on < 2; ++on) {
+            EnterDepthTestState();
+            state.Set();
+            picture[on] = DrawNearerAndFar(nearer, far, false, on == 1, leftOut[on]);
+        }
+        EnterDepthTestState();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const TPictureDifference d = ComparePictures(picture[1], picture[0]);
+        EXPECT_EQ(d.Pixels, 0) << Describe(picture[1], picture[0], d);
+        if (state.LeavesOut)
+            EXPECT_GT(leftOut[1].Occluded, 1000);
+        else
+            EXPECT_EQ(leftOut[1].Hidden, 0);
+    }
 }
 
 }  // namespace
