@@ -290,6 +290,8 @@ TPicture DrawNearerAndFar(const TFaceGrid& nearer, const TFaceGrid& far, bool fl
     return ReadPicture(kW, kH);
 }
 
+// The state in which the depth test decides what shows, as the program
+// draws (blending back to GL's own default).
 void EnterDepthTestState()
 {
     SetNearPlaneView();
@@ -297,6 +299,7 @@ void EnterDepthTestState()
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
 }
 
 TEST_F(HiddenRunTest, AFarFacePartlyBehindANearerOneLooksTheSameWithHiddenTilesLeftOut)
