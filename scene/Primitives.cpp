@@ -485,14 +485,15 @@ private:
     // next one asked about is, how many of the last one found unseen are
     // still to come, and what it was found to be.
     struct TRunAhead {
-        int64_t Stride = 2, Left = 0;
+        static constexpr int64_t kFirst = 2;
+        int64_t Stride = kFirst, Left = 0;
         TSeen Seen = TSeen::Maybe;
         // What the run of the next k was found to be: unseen lengthens the
         // stride (up to `most`), seen starts it again.
         void Found(TSeen seen, int64_t k, int64_t most)
         {
             if (seen == TSeen::Maybe) {
-                Stride = 2;
+                Stride = kFirst;
                 return;
             }
             Left = k;
