@@ -6,6 +6,9 @@
 //     the literal frame, its display-list replay and the program's frame
 //     with tile skipping; then the lower bound and the program's choice of
 //     tiles drawn alone; the last line is the mean ratio skipping/list.
+//   frame_bench surplus DIR
+//     per view, DIR/surplus-VIEW.ppm: the lower bound's picture darkened,
+//     and over it what the program's frame draws that the bound leaves out.
 //   frame_bench window [seconds] [rounds]
 //     (only in a build with the Qt program) the real program window on the
 //     current display against the offscreen rate of the same frame at the
@@ -68,9 +71,26 @@ int RunOffscreen(int frames)
                     static_cast<long long>(v.ProgramObjects), static_cast<long long>(v.OracleObjects), v.OracleMs,
                     v.OracleFixedMs, ratio, v.FixedMs / v.OracleFixedMs, v.ChosenMs, v.ChosenMs / v.OracleMs);
     }
+    std::printf("\nwhat the program's frame draws that the bound leaves out, tiles and GLU objects, by group\n");
+    std::printf("%-34s", "view");
+    for (const char* name : SurplusGroupNames)
+        std::printf(" %10s", name);
+    std::printf("\n");
+    double boundSum = 0;
+    for (const TViewTiming& v : views) {
+        boundSum += v.OracleMs / v.ListMs;
+        std::printf("%-34s", v.Name.c_str());
+        for (int64_t n : v.Surplus)
+            std::printf(" %10lld", static_cast<long long>(n));
+        std::printf("\n");
+    }
+    const double count = static_cast<double>(views.size());
     std::printf("largest skipping/bound %.3f (target <= 1.3)\n", worst);
+    // The bound's own mean says how low the program's could go by leaving
+    // out what wins no pixel; a target below it asks for more than that.
+    std::printf("mean ratio bound/list over %zu views %.3f\n", views.size(), boundSum / count);
     std::printf("mean ratio skipping/list over %zu views %.3f (target <= 0.55 on 2 rasterizer threads)\n", views.size(),
-                sum / static_cast<double>(views.size()));
+                sum / count);
     return 0;
 }
 
@@ -149,6 +169,12 @@ int main(int argc, char** argv)
     if (mode == "offscreen-round" && argc > 4)
         return RunOffscreenRound(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                                  argc > 5 ? std::atoi(argv[5]) : 0, argc > 6 && std::string(argv[6]) == "literal");
+    if (mode == "surplus" && argc > 2) {
+        if (WriteSurplusPictures(1920, 1080, argv[2]))
+            return 0;
+        std::fprintf(stderr, "no headless GL context, or %s could not be written\n", argv[2]);
+        return 1;
+    }
 #ifdef STREETSCENE_BENCH_WINDOW
     if (mode == "window")
         return RunWindowRounds(std::filesystem::read_symlink("/proc/self/exe").c_str(),
@@ -164,8 +190,8 @@ int main(int argc, char** argv)
     }
 #endif
     std::fprintf(stderr,
-                 "usage: %s [offscreen [frames] | offscreen-round width height frames [view [literal]] | window "
-                 "[seconds-per-round [rounds]]]\n",
+                 "usage: %s [offscreen [frames] | offscreen-round width height frames [view [literal]] | surplus dir | "
+                 "window [seconds-per-round [rounds]]]\n",
                  argv[0]);
     return 2;
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 #include "commands/ProgramState.h"
 #include "navigation/CameraPath.h"
@@ -20,6 +21,7 @@
 #include "offscreen/headless/HeadlessGL.h"
 #include "offscreen/headless/LowerBound.h"
 #include "scene/Frame.h"
+#include "scene/SceneState.h"
 #include "scene/TileVisibility.h"
 
 namespace {
@@ -77,7 +79,40 @@ TFragments CountFragments(int width, int height, const TCamera& cam, bool skippi
     return {rasterized, passing};
 }
 
+// Where each scene group's things start in the literal frame's order, from
+// the things the frame holds with that group alone shown (the sun and the
+// lamps are always drawn); the last entry is where the lawns end.
+void GroupStarts(int width, int height, const TCamera& cam, int64_t (&start)[sgCount + 1])
+{
+    const TSceneToggles shown = SceneToggles;
+    auto alone = [&](uint8_t TSceneToggles::*group) {
+        SceneToggles = {0, 0, 0, 0};
+        if (group)
+            SceneToggles.*group = 1;
+        return FindProgramSet(width, height, cam).Things;
+    };
+    const int64_t always = alone(nullptr);
+    start[sgSunAndLamps] = 0;
+    start[sgKiosk] = always;
+    start[sgRoads] = start[sgKiosk] + alone(&TSceneToggles::ShowKiosk) - always;
+    start[sgBuildings] = start[sgRoads] + alone(&TSceneToggles::ShowRoad) - always;
+    start[sgLawns] = start[sgBuildings] + alone(&TSceneToggles::ShowBuildings) - always;
+    start[sgCount] = start[sgLawns] + alone(&TSceneToggles::ShowGrass) - always;
+    SceneToggles = shown;
+}
+
+// The things of `set` that the bound does not hold.
+TLowerBound Surplus(const TLowerBound& set, const TLowerBound& bound)
+{
+    TLowerBound out = set;
+    for (size_t i = 0; i < out.Wins.size(); ++i)
+        out.Wins[i] = set.Wins[i] != 0 && !(i < bound.Wins.size() && bound.Wins[i] != 0);
+    return out;
+}
+
 }  // namespace
+
+const char* const SurplusGroupNames[sgCount] = {"sun+lamps", "kiosk", "roads", "buildings", "lawns"};
 
 std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
 {
@@ -133,6 +168,16 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
         const int64_t programObjects = bound.Objects - TileSkipping.SkippedObjects;
         const TFragments literalFragments = CountFragments(width, height, view.Camera, false);
         const TFragments skippingFragments = CountFragments(width, height, view.Camera, true);
+        int64_t start[sgCount + 1];
+        GroupStarts(width, height, view.Camera, start);
+        const TLowerBound surplus = Surplus(programSet, bound);
+        int64_t bySurplus[sgCount] = {};
+        for (size_t i = 0; i < surplus.Wins.size(); ++i) {
+            int g = 0;
+            while (g + 1 < sgCount && static_cast<int64_t>(i) >= start[g + 1])
+                ++g;
+            bySurplus[g] += surplus.Wins[i] != 0 ? 1 : 0;
+        }
         TViewTiming t{
             view.Name,
             Median(literalMs),
@@ -151,11 +196,53 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
             bound.Objects,
             programObjects,
             bound.WinningObjects,
+            {bySurplus[0], bySurplus[1], bySurplus[2], bySurplus[3], bySurplus[4]},
         };
         out.push_back(t);
     }
     ReleaseQuadric();
     return out;
+}
+
+bool WriteSurplusPictures(int width, int height, const std::string& dir)
+{
+    HeadlessGL gl(width, height);
+    if (!gl.ok())
+        return false;
+    EnterLitStartState();
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<unsigned char> bound(pixels * 3), surplus(pixels * 3), picture(pixels * 3);
+    std::vector<float> depth(pixels);
+    int index = 0;
+    bool written = true;
+    for (const TPathView& view : CameraPath()) {
+        const TLowerBound winners = FindLowerBound(width, height, view.Camera);
+        const TLowerBound extra = Surplus(FindProgramSet(width, height, view.Camera), winners);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        DrawLowerBoundFrame(width, height, view.Camera, winners);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bound.data());
+        DrawLowerBoundFrame(width, height, view.Camera, extra);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, surplus.data());
+        glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        // GL's rows run from the bottom, a picture's from the top.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const size_t from = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                const size_t to =
+                    static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                const bool drawn = depth[from] < 1.0f;  // the clear leaves the far plane
+                for (int c = 0; c < 3; ++c) {
+                    const int lifted = std::min(255, (c == 0 ? 80 : 0) + 2 * surplus[from * 3 + c]);
+                    picture[to * 3 + c] = static_cast<unsigned char>(drawn ? lifted : bound[from * 3 + c] / 2);
+                }
+            }
+        const std::string name = dir + "/surplus-" + std::to_string(index++) + ".ppm";
+        const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "wb"), std::fclose);
+        written = written && file && std::fprintf(file.get(), "P6\n%d %d\n255\n", width, height) > 0 &&
+                  std::fwrite(picture.data(), 1, picture.size(), file.get()) == picture.size();
+    }
+    ReleaseQuadric();
+    return written;
 }
 
 double RunProgramFrameBench(int width, int height, int frames, int view, bool literal)

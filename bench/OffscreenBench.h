@@ -26,6 +26,10 @@ struct TFragments {
     double Rasterized, Passing;
 };
 
+// The scene groups in the order the frame draws them.
+enum TSurplusGroup { sgSunAndLamps, sgKiosk, sgRoads, sgBuildings, sgLawns, sgCount };
+extern const char* const SurplusGroupNames[sgCount];
+
 struct TViewTiming {
     std::string Name;
     double LiteralMs;   // median wall time of the literal frame + glFinish
@@ -50,11 +54,21 @@ struct TViewTiming {
     // and the lower bound.
     int64_t LiteralTiles, ProgramTiles, OracleTiles;
     int64_t LiteralObjects, ProgramObjects, OracleObjects;
+    // What the program's frame draws that the lower bound leaves out, by
+    // scene group (TSurplusGroup), tiles and GLU objects together.
+    int64_t Surplus[sgCount];
 };
 
 // Renders `frames` frames of each kind per view, the three kinds in turn.
 // Empty when no headless context can be made.
 std::vector<TViewTiming> RunPathBench(int width, int height, int frames);
+
+// Writes one picture per view of the camera path into `dir`
+// (surplus-VIEW.ppm): the lower bound's picture, darkened, and over it what
+// the program's frame draws that the bound leaves out, drawn alone in its
+// own colours, brightened and reddened. False when no headless context can
+// be made or a file cannot be written.
+bool WriteSurplusPictures(int width, int height, const std::string& dir);
 
 // Median wall time of the program's frame (or, with `literal`, the literal
 // frame) from view `view` of the camera path (0, the start view, when out
