@@ -170,6 +170,10 @@ std::vector<TViewTiming> RunPathBench(int width, int height, int frames)
         const TFragments skippingFragments = CountFragments(width, height, view.Camera, true);
         int64_t start[sgCount + 1];
         GroupStarts(width, height, view.Camera, start);
+        if (start[sgCount] != programSet.Things)
+            std::fprintf(stderr,
+                         "frame_bench: the groups hold %lld things, the frame %lld; the groups are miscounted\n",
+                         static_cast<long long>(start[sgCount]), static_cast<long long>(programSet.Things));
         const TLowerBound surplus = Surplus(programSet, bound);
         int64_t bySurplus[sgCount] = {};
         for (size_t i = 0; i < surplus.Wins.size(); ++i) {
@@ -213,12 +217,12 @@ bool WriteSurplusPictures(int width, int height, const std::string& dir)
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<unsigned char> bound(pixels * 3), surplus(pixels * 3), picture(pixels * 3);
     std::vector<float> depth(pixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     int index = 0;
     bool written = true;
     for (const TPathView& view : CameraPath()) {
         const TLowerBound winners = FindLowerBound(width, height, view.Camera);
         const TLowerBound extra = Surplus(FindProgramSet(width, height, view.Camera), winners);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         DrawLowerBoundFrame(width, height, view.Camera, winners);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bound.data());
         DrawLowerBoundFrame(width, height, view.Camera, extra);
