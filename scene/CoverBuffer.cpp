@@ -131,15 +131,19 @@ struct TSides {
     }
 };
 
-// Calls f(cx, cy, mask) for every cell holding samples inside the sides,
-// with those samples, one row of cells at a time, and stops when f returns
+// Calls f(cx, cy, mask) for every cell holding samples inside the sides (in
+// pixel rows rowLo to rowHi only, when given: whole rows of cells), with
+// those samples, one row of cells at a time, and stops when f returns
 // false; a cell for which skip(cx, cy) is true is passed over before its
 // samples are worked out. A cell that the run of every row with samples
 // inside crosses whole holds just those rows, and needs no bits of its own.
-template <class Skip, class F> bool WalkCells(const TSides& sides, int width, int height, int cell, Skip skip, F f)
+template <class Skip, class F>
+bool WalkCells(const TSides& sides, int width, int height, int cell, Skip skip, F f, int rowLo = 0,
+               int rowHi = INT32_MAX)
 {
     int py0, py1;
     SampleRange(sides.Ylo, sides.Yhi, height, py0, py1);
+    py0 = std::max(py0, rowLo), py1 = std::min(py1, rowHi);
     for (int cy = py0 / cell; py0 <= py1 && cy <= py1 / cell; ++cy) {
         int s0[8], s1[8];
         int lo = INT32_MAX, hi = -1, inLo = 0, inHi = width - 1;
@@ -218,43 +222,71 @@ void TCoverBuffer::Reset(int width, int height)
     Cells_.assign(static_cast<size_t>(CellsX_) * static_cast<size_t>(CellsY_), TCell{0, 0, 0, 0});
     Queue_.clear();
     Marked_ = 0;
+    StripMarked_.assign(static_cast<size_t>(Strips()), 0);
 }
 
 void TCoverBuffer::AddOccluder(const TWinPoint (&corner)[4], const bool (&erode)[4])
 {
     TQueued q;
-    double nearest = INFINITY;
+    double nearest = INFINITY, xlo = INFINITY, xhi = -INFINITY, ylo = INFINITY, yhi = -INFINITY;
     for (int k = 0; k < 4; ++k) {
         q.Corner[k] = corner[k];
         q.Erode[k] = erode[k];
         if (!std::isfinite(corner[k].X) || !std::isfinite(corner[k].Y) || !std::isfinite(corner[k].Z))
             return;
         nearest = std::min(nearest, corner[k].Z);
+        xlo = std::min(xlo, corner[k].X), xhi = std::max(xhi, corner[k].X);
+        ylo = std::min(ylo, corner[k].Y), yhi = std::max(yhi, corner[k].Y);
     }
     q.Nearest = nearest;
+    q.Xlo = xlo, q.Xhi = xhi, q.Ylo = ylo, q.Yhi = yhi;
+    q.Small = (xhi - xlo) * (yhi - ylo) < kCell * kCell;
     Queue_.push_back(q);
 }
 
 void TCoverBuffer::Build(double erosion, double widen)
 {
+    SortQueue();
+    for (int strip = 0; strip < Strips(); ++strip)
+        MarkStrip(strip, erosion, widen);
+    EndBuild();
+}
+
+void TCoverBuffer::SortQueue()
+{
     // Nearest first, so that a cell's first cover is its best one.
     std::sort(Queue_.begin(), Queue_.end(), [](const TQueued& a, const TQueued& b) { return a.Nearest < b.Nearest; });
+}
+
+void TCoverBuffer::MarkStrip(int strip, double erosion, double widen)
+{
+    const int rowLo = strip * kStripCells * kCell, rowHi = std::min(Height_, rowLo + kStripCells * kCell) - 1;
+    int64_t& marked = StripMarked_[static_cast<size_t>(strip)];
     for (const TQueued& q : Queue_) {
-        // One that nearer ones hide already adds nothing; one smaller than a
-        // cell adds little for its cost.
-        double xlo = q.Corner[0].X, xhi = xlo, ylo = q.Corner[0].Y, yhi = ylo;
-        for (const TWinPoint& c : q.Corner) {
-            xlo = std::min(xlo, c.X), xhi = std::max(xhi, c.X);
-            ylo = std::min(ylo, c.Y), yhi = std::max(yhi, c.Y);
-        }
-        if ((xhi - xlo) * (yhi - ylo) < kCell * kCell || HiddenQuad(q.Corner, 0, q.Nearest, 0))
+        // Its sides are not moved outwards, so its samples lie within its
+        // corners' rows.
+        if (q.Small || q.Yhi < rowLo || q.Ylo > rowHi + 1)
             continue;
-        Mark(q, erosion, widen);
+        // One that nearer ones hide already adds nothing: when every sample
+        // of its box in the strip is covered nearer than its nearest
+        // corner, none of its own can take a mark.
+        if (BoxCovered(q.Xlo, std::max(q.Ylo, static_cast<double>(rowLo)), q.Xhi,
+                       std::min(q.Yhi, static_cast<double>(rowHi + 1)), q.Nearest))
+            continue;
+        Mark(q, erosion, widen, rowLo, rowHi, marked);
+    }
+}
+
+void TCoverBuffer::EndBuild()
+{
+    for (int64_t& marked : StripMarked_) {
+        Marked_ += marked;
+        marked = 0;
     }
     Queue_.clear();
 }
 
-void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
+void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen, int rowLo, int rowHi, int64_t& marked)
 {
     const TWinPoint(&p)[4] = q.Corner;
     const double inwards[4] = {q.Erode[0] ? erosion : 0, q.Erode[1] ? erosion : 0, q.Erode[2] ? erosion : 0,
@@ -278,20 +310,23 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen)
         const uint64_t full = FullMask(cx, cy);
         return (cell.Mask == full && cell.Depth <= q.Nearest) || (cell.Mask1 == full && cell.Depth1 <= q.Nearest);
     };
-    WalkCells(sides, Width_, Height_, kCell, coveredNearer, [&](int cx, int cy, uint64_t m) {
-        TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
-        // The plane's greatest depth over the cell's samples, widened,
-        // within the occluder's box (its samples lie inside it).
-        const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
-        const double rx1 = std::min(cx * kCell + kCell - 0.5 + widen, xhi + widen);
-        const double ry0 = std::max(cy * kCell + 0.5 - widen, ylo - widen);
-        const double ry1 = std::min(cy * kCell + kCell - 0.5 + widen, yhi + widen);
-        const double far = z0 + std::max(zx * rx0, zx * rx1) + std::max(zy * ry0, zy * ry1) + off;
-        if (cell.Mask == 0)
-            ++Marked_;
-        Merge(cell, m, far);
-        return true;
-    });
+    WalkCells(
+        sides, Width_, Height_, kCell, coveredNearer,
+        [&](int cx, int cy, uint64_t m) {
+            TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+            // The plane's greatest depth over the cell's samples, widened,
+            // within the occluder's box (its samples lie inside it).
+            const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
+            const double rx1 = std::min(cx * kCell + kCell - 0.5 + widen, xhi + widen);
+            const double ry0 = std::max(cy * kCell + 0.5 - widen, ylo - widen);
+            const double ry1 = std::min(cy * kCell + kCell - 0.5 + widen, yhi + widen);
+            const double far = z0 + std::max(zx * rx0, zx * rx1) + std::max(zy * ry0, zy * ry1) + off;
+            if (cell.Mask == 0)
+                ++marked;
+            Merge(cell, m, far);
+            return true;
+        },
+        rowLo, rowHi);
 }
 
 // The two layers are alike: each says its samples are covered no farther

@@ -50,6 +50,15 @@ public:
     void AddOccluder(const TWinPoint (&corner)[4], const bool (&erode)[4]);
     // Marks the queued occluders, nearest first, and empties the queue.
     void Build(double erosion, double widen);
+    // Build in parts, for more than one thread: SortQueue, then MarkStrip
+    // once for each strip of cell rows (in any order, from any thread at
+    // the same time: a strip's cells are its own, and each takes every
+    // queued occluder in the same order), then EndBuild. The cells come out
+    // as Build leaves them, which is this in one go.
+    void SortQueue();
+    int Strips() const { return (CellsY_ + kStripCells - 1) / kStripCells; }
+    void MarkStrip(int strip, double erosion, double widen);
+    void EndBuild();
 
     // True when every sample position of the window (a sample of pixel i
     // lies at i + 0.5) within `grow` pixels of a convex quad, either
@@ -84,8 +93,15 @@ private:
         TWinPoint Corner[4];
         bool Erode[4];
         double Nearest;
+        double Xlo, Xhi, Ylo, Yhi;  // of the corners
+        // One smaller than a cell adds little for its cost: it is not marked.
+        bool Small;
     };
-    void Mark(const TQueued& q, double erosion, double widen);
+    static constexpr int kStripCells = 8;  // cell rows of a strip
+    // Marks the occluder's samples in pixel rows rowLo to rowHi, which hold
+    // whole rows of cells; counts in `marked` the cells it is the first to
+    // reach.
+    void Mark(const TQueued& q, double erosion, double widen, int rowLo, int rowHi, int64_t& marked);
     // The sample nearest the quad's centre is covered nearer than `limit`,
     // or lies outside the window.
     bool CentreCovered(const TWinPoint (&p)[4], double limit) const;
@@ -105,4 +121,5 @@ private:
     int64_t Marked_ = 0;
     std::vector<TCell> Cells_;
     std::vector<TQueued> Queue_;
+    std::vector<int64_t> StripMarked_;  // what each strip's marking adds to Marked_
 };

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -144,7 +145,11 @@ TMatrix TMatrix::operator*(const TMatrix& b) const
 // One job at a time, handed over under the lock: the drawing thread sets
 // Job, the worker runs it and clears it. The plan's members that the job
 // touches (the occluder scratch and the cover) are the drawing thread's
-// again once it has seen Job cleared under the same lock.
+// again once it has seen Job cleared under the same lock. Once the job has
+// queued the occluders, the cover's strips are marked by whichever thread
+// takes them first (NextStrip): the drawing thread, which would otherwise
+// only wait for the cover, takes its share from AwaitCover. A strip's cells
+// are its own, and each strip is counted done under the lock.
 struct TFramePlan::TWorker {
     std::mutex Lock;
     std::condition_variable Changed;
@@ -152,6 +157,9 @@ struct TFramePlan::TWorker {
     TAddOccluders Job = nullptr;
     TMatrix Base{};
     unsigned Groups = 0;
+    bool Marking = false;  // the strips may be taken
+    std::atomic<int> NextStrip{0};
+    int StripsDone = 0;
     std::thread Thread;
 
     explicit TWorker(TFramePlan& plan) : Thread([this, &plan] { Run(plan); }) {}
@@ -163,6 +171,16 @@ struct TFramePlan::TWorker {
         }
         Changed.notify_all();
         Thread.join();
+    }
+    void MarkStrips(TFramePlan& plan)
+    {
+        const int strips = plan.Cover_.Strips();
+        for (int strip = NextStrip.fetch_add(1); strip < strips; strip = NextStrip.fetch_add(1)) {
+            plan.MarkCoverStrip(strip);
+            const std::lock_guard<std::mutex> hold(Lock);
+            ++StripsDone;
+        }
+        Changed.notify_all();
     }
     void Run(TFramePlan& plan)
     {
@@ -176,8 +194,18 @@ struct TFramePlan::TWorker {
             const unsigned groups = Groups;
             hold.unlock();
             job(plan, base, groups);
-            plan.BuildCover();
+            plan.Cover_.SortQueue();
             hold.lock();
+            NextStrip = 0;
+            StripsDone = 0;
+            Marking = true;
+            hold.unlock();
+            Changed.notify_all();
+            MarkStrips(plan);
+            hold.lock();
+            Changed.wait(hold, [this, &plan] { return StripsDone == plan.Cover_.Strips(); });
+            Marking = false;
+            plan.Cover_.EndBuild();
             Job = nullptr;
             Changed.notify_all();
         }
@@ -217,7 +245,13 @@ void TFramePlan::AwaitCover()
     if (!CoverPending_)
         return;
     std::unique_lock<std::mutex> hold(Worker_->Lock);
-    Worker_->Changed.wait(hold, [this] { return Worker_->Job == nullptr; });
+    Worker_->Changed.wait(hold, [this] { return Worker_->Job == nullptr || Worker_->Marking; });
+    if (Worker_->Job != nullptr) {
+        hold.unlock();
+        Worker_->MarkStrips(*this);
+        hold.lock();
+        Worker_->Changed.wait(hold, [this] { return Worker_->Job == nullptr; });
+    }
     CoverPending_ = false;
 }
 
@@ -447,6 +481,11 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
 void TFramePlan::BuildCover()
 {
     Cover_.Build(kCoverErosion, kSnapAxis);
+}
+
+void TFramePlan::MarkCoverStrip(int strip)
+{
+    Cover_.MarkStrip(strip, kCoverErosion, kSnapAxis);
 }
 
 TSeen TFramePlan::Footprint(const TMatrix& clip, const TPoint3* corner, int n) const

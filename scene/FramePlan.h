@@ -145,7 +145,9 @@ public:
     // on this thread may add occluders. `add` may only read tables and call
     // AddFaceOccluder: it runs beside the drawing. Where no thread can be
     // started, StartCover does it all itself before it returns. Once a
-    // frame; End awaits a cover not yet awaited.
+    // frame; End awaits a cover not yet awaited. AwaitCover marks strips of
+    // the cover beside the worker while any is left, then waits for the
+    // worker's last.
     using TAddOccluders = void (*)(TFramePlan& plan, const TMatrix& base, unsigned groups);
     void StartCover(TAddOccluders add, const TMatrix& base, unsigned groups);
     void AwaitCover();
@@ -183,6 +185,8 @@ private:
     };
     std::vector<TPointState> Points_;  // kept from face to face and frame to frame
     std::vector<uint8_t> TileState_;
+    // BuildCover for one strip of the cover (TCoverBuffer::MarkStrip).
+    void MarkCoverStrip(int strip);
     struct TWorker;
     std::unique_ptr<TWorker> Worker_;  // started by the first StartCover
     bool NoWorker_ = false;            // its thread could not be started

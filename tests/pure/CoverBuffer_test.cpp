@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "scene/CoverBuffer.h"
@@ -186,6 +188,53 @@ TEST(CoverBuffer, ACellKeepsTheNearerOfTwoCoversThatReachItInTurn)
     EXPECT_TRUE(buffer.HiddenQuad(behindBoth, 0.1, 0.95, 1e-5));
     const TWinPoint beforeTheFirst[4] = {{1, 1, 0.7}, {3.5, 1, 0.7}, {3.5, 6, 0.7}, {1, 6, 0.7}};
     EXPECT_FALSE(buffer.HiddenQuad(beforeTheFirst, 0.1, 0.7, 1e-5));
+}
+
+TEST(CoverBuffer, MarkedInStripsByTwoThreadsAtOnceItAnswersAsBuiltInOneGo)
+{
+    // Windows several strips high, so that occluders and candidates cross
+    // the strips' edges; the strips are taken by two threads as they come.
+    constexpr double kErosion = 0.25, kWiden = 0.08, kGrow = 0.11, kGap = 1e-5;
+    int hidden = 0, compared = 0;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937_64 g(seed);
+        const int w = 150 + static_cast<int>(g() % 200), h = 130 + static_cast<int>(g() % 250);
+        TCoverBuffer whole, strips;
+        whole.Reset(w, h);
+        strips.Reset(w, h);
+        ASSERT_GE(strips.Strips(), 3) << "seed " << seed;
+        for (int o = 0; o < 40; ++o) {
+            TOccluder occluder;
+            RandomQuad(g, w, h, 90, occluder.P);
+            for (bool& e : occluder.Erode)
+                e = g() % 3 != 0;
+            whole.AddOccluder(occluder.P, occluder.Erode);
+            strips.AddOccluder(occluder.P, occluder.Erode);
+        }
+        whole.Build(kErosion, kWiden);
+        strips.SortQueue();
+        std::atomic<int> next{0};
+        auto take = [&] {
+            for (int k = next++; k < strips.Strips(); k = next++)
+                strips.MarkStrip(k, kErosion, kWiden);
+        };
+        std::thread other(take);
+        take();
+        other.join();
+        strips.EndBuild();
+        ASSERT_EQ(whole.Empty(), strips.Empty()) << "seed " << seed;
+        for (int c = 0; c < 1500; ++c) {
+            TWinPoint q[4];
+            RandomQuad(g, w, h, c % 2 ? 8 : 60, q);
+            const double nearest = std::min({q[0].Z, q[1].Z, q[2].Z, q[3].Z});
+            const bool inWhole = whole.HiddenQuad(q, kGrow, nearest, kGap);
+            ASSERT_EQ(inWhole, strips.HiddenQuad(q, kGrow, nearest, kGap)) << "seed " << seed << " candidate " << c;
+            ASSERT_EQ(whole.MayHide(q, nearest), strips.MayHide(q, nearest)) << "seed " << seed << " candidate " << c;
+            hidden += inWhole ? 1 : 0;
+            ++compared;
+        }
+    }
+    EXPECT_GT(hidden, compared / 20) << "the cases must hide candidates";
 }
 
 }  // namespace
