@@ -149,7 +149,8 @@ TMatrix TMatrix::operator*(const TMatrix& b) const
 // queued the occluders, the cover's strips are marked by whichever thread
 // takes them first (NextStrip): the drawing thread, which would otherwise
 // only wait for the cover, takes its share from AwaitCover. A strip's cells
-// are its own, and each strip is counted done under the lock.
+// are its own, and each thread counts the strips it has done under the lock
+// once it finds none left.
 struct TFramePlan::TWorker {
     std::mutex Lock;
     std::condition_variable Changed;
@@ -175,10 +176,14 @@ struct TFramePlan::TWorker {
     void MarkStrips(TFramePlan& plan)
     {
         const int strips = plan.Cover_.Strips();
+        int done = 0;
         for (int strip = NextStrip.fetch_add(1); strip < strips; strip = NextStrip.fetch_add(1)) {
             plan.MarkCoverStrip(strip);
+            ++done;
+        }
+        {
             const std::lock_guard<std::mutex> hold(Lock);
-            ++StripsDone;
+            StripsDone += done;
         }
         Changed.notify_all();
     }
