@@ -77,10 +77,13 @@ struct TSides {
             Ylo = std::min(Ylo, a.Y);
             Yhi = std::max(Yhi, a.Y);
         }
-        // Convex: every corner on the inner side of the sides it does not end.
+        // Convex: every corner on the inner side of the sides it does not end
+        // (a triangle's repeated corner ends the side it repeats).
+        auto same = [](const TWinPoint& a, const TWinPoint& b) { return a.X == b.X && a.Y == b.Y; };
         for (int k = 0; k < 4; ++k)
             for (int j = 0; j < 4; ++j)
-                if (j != k && j != (k + 1) % 4 && A[k] * p[j].X + B[k] * p[j].Y + C[k] < 0)
+                if (j != k && j != (k + 1) % 4 && !same(p[j], p[k]) && !same(p[j], p[(k + 1) % 4]) &&
+                    A[k] * p[j].X + B[k] * p[j].Y + C[k] < 0)
                     return false;
         const double grow = std::max({0.0, -inwards[0], -inwards[1], -inwards[2], -inwards[3]});
         Ylo -= grow;

@@ -44,9 +44,10 @@ public:
     // memory of earlier frames.
     void Reset(int width, int height);
 
-    // Queues a planar convex quadrilateral (either winding) for Build; side
-    // k runs from corner k to corner k + 1, and only the sides marked in
-    // `erode` are moved inwards by the erosion.
+    // Queues a planar convex quadrilateral (either winding) for Build, or a
+    // triangle given with one corner twice; side k runs from corner k to
+    // corner k + 1, and only the sides marked in `erode` are moved inwards
+    // by the erosion.
     void AddOccluder(const TWinPoint (&corner)[4], const bool (&erode)[4]);
     // Marks the queued occluders, nearest first, and empties the queue.
     void Build(double erosion, double widen);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The occlusion buffer against brute force: random occluding quads and
-// candidates in a small window, and a candidate the buffer calls hidden must
+// The occlusion buffer against brute force: random occluding quads (some of
+// them triangles) and candidates in a small window, and a candidate the buffer calls hidden must
 // be hidden at every sample position of its footprint by an occluder that
 // covers that sample (farther than the erosion inside its eroded sides) at
 // a depth below the candidate's nearest minus the gap. The windows' sizes
@@ -57,6 +57,23 @@ double Inside(const TWinPoint (&p)[4], int k, double x, double y)
     return (area2 > 0 ? cross : -cross) / std::sqrt(dx * dx + dy * dy);
 }
 
+// How far (x, y) lies from quad p: 0 inside it, else from its nearest side.
+double Distance(const TWinPoint (&p)[4], double x, double y)
+{
+    bool inside = true;
+    double nearest = INFINITY;
+    for (int k = 0; k < 4; ++k) {
+        const TWinPoint &a = p[k], &b = p[(k + 1) % 4];
+        const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
+        if (len2 == 0)
+            continue;
+        inside = inside && Inside(p, k, x, y) >= 0;
+        const double t = std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / len2, 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(x - a.X - t * dx, y - a.Y - t * dy));
+    }
+    return inside ? 0 : nearest;
+}
+
 double PlaneDepth(const TWinPoint (&p)[4], double x, double y)
 {
     double zx, zy, z0, off;
@@ -76,6 +93,8 @@ TEST(CoverBuffer, ACandidateCalledHiddenIsHiddenAtEverySampleByBruteForce)
         std::vector<TOccluder> occluders(2 + g() % 12);
         for (TOccluder& o : occluders) {
             RandomQuad(g, w, h, 30, o.P);
+            if (g() % 4 == 0)
+                o.P[3] = o.P[2];  // a triangle
             for (bool& e : o.Erode)
                 e = g() % 3 != 0;
             buffer.AddOccluder(o.P, o.Erode);
@@ -95,16 +114,16 @@ TEST(CoverBuffer, ACandidateCalledHiddenIsHiddenAtEverySampleByBruteForce)
             for (int py = 0; py < h; ++py)
                 for (int px = 0; px < w; ++px) {
                     const double x = px + 0.5, y = py + 0.5;
-                    bool inCandidate = true;
-                    for (int k = 0; k < 4; ++k)
-                        inCandidate = inCandidate && Inside(q, k, x, y) >= -kGrow;
-                    if (!inCandidate)
+                    if (Distance(q, x, y) > kGrow)
                         continue;
                     bool covered = false;
                     for (const TOccluder& o : occluders) {
                         bool in = true;
-                        for (int k = 0; k < 4; ++k)
-                            in = in && Inside(o.P, k, x, y) >= (o.Erode[k] ? kErosion : 0);
+                        for (int k = 0; k < 4; ++k) {
+                            const TWinPoint &a = o.P[k], &b = o.P[(k + 1) % 4];
+                            if (a.X != b.X || a.Y != b.Y)  // a triangle's repeated corner bounds nothing
+                                in = in && Inside(o.P, k, x, y) >= (o.Erode[k] ? kErosion : 0);
+                        }
                         covered = covered || (in && PlaneDepth(o.P, x, y) < nearest - kGap);
                     }
                     ASSERT_TRUE(covered) << "seed " << seed << " candidate " << c << ": sample (" << px << ", " << py
@@ -113,6 +132,40 @@ TEST(CoverBuffer, ACandidateCalledHiddenIsHiddenAtEverySampleByBruteForce)
         }
     }
     EXPECT_GT(hidden, 500) << "the cases must hide candidates";
+}
+
+TEST(CoverBuffer, ATriangleGivenWithACornerTwiceCoversWhatLiesBehindIt)
+{
+    int tried = 0;
+    for (uint64_t seed = 1; seed <= 200 && tried < 40; ++seed) {
+        std::mt19937_64 g(seed);
+        TWinPoint q[4];
+        RandomQuad(g, 160, 120, 60, q);
+        // The triangle of the quad's first three corners, the repeated one
+        // in each place it can take.
+        const int first = static_cast<int>(g() % 4);
+        TWinPoint tri[4];
+        for (int k = 0; k < 4; ++k)
+            tri[(first + k) % 4] = q[std::min(k, 2)];
+        const double cx = (q[0].X + q[1].X + q[2].X) / 3, cy = (q[0].Y + q[1].Y + q[2].Y) / 3;
+        bool roomy = true;  // the centroid well inside every side
+        for (int k = 0; k < 3; ++k) {
+            const TWinPoint side[4] = {q[k], q[(k + 1) % 3], q[(k + 2) % 3], q[(k + 2) % 3]};
+            roomy = roomy && Inside(side, 0, cx, cy) > 3;
+        }
+        if (!roomy || cx < 3 || cy < 3 || cx > 157 || cy > 117)
+            continue;
+        ++tried;
+        TCoverBuffer buffer;
+        buffer.Reset(160, 120);
+        buffer.AddOccluder(tri, {true, true, true, true});
+        buffer.Build(0.25, 0.08);
+        const double far = std::max({q[0].Z, q[1].Z, q[2].Z}) + 0.01;
+        const TWinPoint behind[4] = {
+            {cx - 1, cy - 1, far}, {cx + 1, cy - 1, far}, {cx + 1, cy + 1, far}, {cx - 1, cy + 1, far}};
+        EXPECT_TRUE(buffer.HiddenQuad(behind, 0.11, far, 1e-5)) << "seed " << seed << ": the triangle covers nothing";
+    }
+    EXPECT_GE(tried, 40);
 }
 
 TEST(CoverBuffer, EdgeCasesOfTheFootprint)
