@@ -432,8 +432,21 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
             x0 = std::min(x0, win[k].X), x1 = std::max(x1, win[k].X);
             y0 = std::min(y0, win[k].Y), y1 = std::max(y1, win[k].Y);
         }
-        if (!Cover_.NoSample(x0, y0, x1, y1))
+        if (Cover_.NoSample(x0, y0, x1, y1))
+            return;
+        // Its two triangles are clipped one by one, so where their shared
+        // diagonal crosses a side of the view each works out its own point
+        // there, and a crack may open along the diagonal as well. A tile
+        // that GL clips is drawn split along its second diagonal, from
+        // corner 1 to corner 3 (the same two corners here, see TFaceAxes):
+        // when that may cross a side (its ends not both clearly inside),
+        // the tile goes as its two triangles, each eroded all round.
+        if (corner[1]->Inside && corner[3]->Inside) {
             Cover_.AddOccluder(win, {true, true, true, true});
+            return;
+        }
+        Cover_.AddOccluder({win[1], win[2], win[3], win[3]}, {true, true, true, true});
+        Cover_.AddOccluder({win[3], win[0], win[1], win[1]}, {true, true, true, true});
     };
     // What each tile of the grid is to the cover: not an occluder, an
     // occluder, or an occluder already taken into a rectangle.

@@ -37,9 +37,11 @@
 // snapping's reach from its outline, so a rectangle's sides are eroded by
 // kCoverErosion, except a side that usable tiles of the same face continue:
 // no crack can open there. A tile that GL clips only at the sides of the
-// view (between the near and far planes) occludes alone, eroded all round:
-// its new corners on the view's sides are worked out anew and may part from
-// its neighbours'. Faces drawn under different matrices meet at seams where
+// view (between the near and far planes) occludes alone, eroded all round,
+// and along the diagonal it is drawn split by when that may cross a side:
+// GL clips its two triangles one by one, so their new corners on the view's
+// sides are worked out anew and may part from each other's as from its
+// neighbours'. Faces drawn under different matrices meet at seams where
 // cracks may open, so every rectangle's sides on a face's outline are
 // eroded. A vertex moved by at most kSnapAxis per axis moves the depth a
 // triangle gives at a covered sample by at most its plane's change over

@@ -7,8 +7,13 @@
 //    the next one.
 // The candidates are squares of the ground all over the street, judged
 // from views of the camera path; some of them lie behind buildings.
+//  - a tile that GL clips at a side of the view covers nothing along the
+//    diagonal it is drawn split by, where its two triangles are clipped
+//    one by one, and still covers the rest of itself.
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "commands/ProgramState.h"
@@ -118,6 +123,47 @@ TEST_F(FramePlanTest, AFrameEndedBeforeItsCoverIsAwaitedLeavesThePlanSound)
     const TPicture program = RenderPicture(kW, kH, cam, true), literal = RenderPicture(kW, kH, cam, false);
     const TPictureDifference d = ComparePictures(program, literal);
     EXPECT_EQ(d.Pixels, 0) << Describe(program, literal, d);
+}
+
+TEST_F(FramePlanTest, ATileClippedAtASideOfTheViewCoversNothingAlongItsDiagonal)
+{
+    EnterLitStartState();
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // Square in the view, wide in the window: a square tile's diagonal
+    // then runs at a slope of 9/16, which passes close to samples all along.
+    gluPerspective(60, 1, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    TFramePlan& plan = FramePlan();
+    plan.Begin();
+    ASSERT_TRUE(plan.MayLeaveOutUnseen());
+    const TMatrix base = plan.Clip();
+    // One tile 5 units away, x from -4 to 0 and y from -1.5 to 2.5: the
+    // view's left side (x = -2.89 there) cuts it, and so it cuts the
+    // diagonal from (0, -1.5) to (-4, 2.5) along which the drawing splits
+    // a tile that GL clips.
+    plan.AddFaceOccluder(base, {fcFront, 1, 1, 4.0f, {-2, -1.5f, -5}});
+    plan.BuildCover();
+    // Candidates three times as far, right behind what they are asked of.
+    auto behind = [&](const TPoint3(&near)[4]) {
+        TPoint3 far[4];
+        for (int k = 0; k < 4; ++k)
+            far[k] = {near[k].X * 3, near[k].Y * 3, near[k].Z * 3};
+        return plan.Quad(base, far);
+    };
+    const TPoint3 inside[4] = {{-0.65, 1.45, -5}, {-0.55, 1.45, -5}, {-0.55, 1.55, -5}, {-0.65, 1.55, -5}};
+    EXPECT_EQ(behind(inside), TSeen::Covered) << "the tile covers nothing behind it";
+    // A strip about a seventh of a pixel wide along the diagonal, from 15
+    // to 190 pixels off the window's left side: where the two triangles'
+    // own points on the side part, a crack along the diagonal shows what
+    // lies behind.
+    const double w = 0.0015;
+    const TPoint3 strip[4] = {
+        {-2.7 + w, 1.2 + w, -5}, {-0.6 + w, -0.9 + w, -5}, {-0.6 - w, -0.9 - w, -5}, {-2.7 - w, 1.2 - w, -5}};
+    EXPECT_EQ(behind(strip), TSeen::Maybe) << "covered along the diagonal where a crack may open";
+    plan.End();
 }
 
 }  // namespace
