@@ -39,13 +39,21 @@ void SampleRange(double lo, double hi, int count, int& first, int& last)
 {
     first = 0;
     last = -1;
-    if (!(lo <= hi))
+    const double a = lo - 0.5, b = hi - 0.5;  // the first sample at or after a, the last at or before b
+    if (!(lo <= hi) || b < 0 || a > count - 1)
         return;
-    const double f = std::ceil(lo - 0.5), l = std::floor(hi - 0.5);
-    if (!(f <= l) || l < 0 || f > count - 1)
-        return;
-    first = static_cast<int>(std::max(f, 0.0));
-    last = static_cast<int>(std::min(l, static_cast<double>(count - 1)));
+    // Within the window the conversions are exact roundings: truncation is
+    // the floor of what is not negative, and one more the ceiling of what
+    // is not whole.
+    int f = 0, l = count - 1;
+    if (a > 0) {
+        f = static_cast<int>(a);
+        f += f < a ? 1 : 0;
+    }
+    if (b < l)
+        l = static_cast<int>(b);
+    if (f <= l)
+        first = f, last = l;
 }
 
 // A convex quad's sides as edge functions A x + B y + C, each side moved

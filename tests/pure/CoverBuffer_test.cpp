@@ -200,6 +200,24 @@ TEST(CoverBuffer, EdgeCasesOfTheFootprint)
     EXPECT_FALSE(buffer.NoSample(3.4, 2.0, 4.4, 5.0));
     EXPECT_TRUE(buffer.NoSample(20.6, 2.0, 30, 5.0));
     EXPECT_TRUE(buffer.NoSample(2, -3, 5, 0.4));
+    // A pixel centre on the box's edge is in it; a hair beyond is not.
+    struct TRange {
+        double Lo, Hi;
+        bool None;
+    } ranges[] = {
+        {3.5, 3.5, false},
+        {std::nextafter(3.5, 4.0), 4.49, true},
+        {-7, 0.5, false},
+        {-7, std::nextafter(0.5, 0.0), true},
+        {19.5, 1e30, false},
+        {std::nextafter(19.5, 20.0), 1e30, true},
+        {-INFINITY, INFINITY, false},
+        {5, 4, true},
+        {NAN, 4, true},
+        {2, NAN, true},
+    };
+    for (const TRange& r : ranges)
+        EXPECT_EQ(buffer.NoSample(r.Lo, 2.0, r.Hi, 5.0), r.None) << "x from " << r.Lo << " to " << r.Hi;
 }
 
 TEST(CoverBuffer, ASeamBetweenErodedSidesStaysOpenAndAnUnerodedOneCloses)
