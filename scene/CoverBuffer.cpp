@@ -503,19 +503,14 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
     SampleRange(sides.Ylo, sides.Yhi, Height_, py0, py1);
     // Mostly the sample the box found open lies in the quad itself, and then
     // no walk is needed: both walks below ask for that very sample.
-    if (open.Missing != 0) {
-        uint64_t inside = 0;
-        for (int r = 0; r < kCell; ++r) {
-            const int py = open.Cy * kCell + r;
-            if (py < py0 || py > py1)
-                continue;
-            int s0, s1;
-            sides.Row(py, Width_, s0, s1);
-            const int a = std::max(s0, open.Cx * kCell), b = std::min(s1, open.Cx * kCell + kCell - 1);
-            if (a <= b)
-                inside |= RowBits(r, a - open.Cx * kCell, b - open.Cx * kCell);
-        }
-        if ((inside & open.Missing) != 0)
+    for (int r = 0; r < kCell && open.Missing != 0; ++r) {
+        const int py = open.Cy * kCell + r;
+        if (((open.Missing >> (r * 8)) & 0xFFu) == 0 || py < py0 || py > py1)
+            continue;
+        int s0, s1;
+        sides.Row(py, Width_, s0, s1);
+        const int a = std::max(s0, open.Cx * kCell), b = std::min(s1, open.Cx * kCell + kCell - 1);
+        if (a <= b && (RowBits(r, a - open.Cx * kCell, b - open.Cx * kCell) & open.Missing) != 0)
             return false;
     }
     if (py1 - py0 >= 4 * kCell) {
