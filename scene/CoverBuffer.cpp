@@ -73,12 +73,10 @@ struct TSides {
             return false;
         const double orient = area2 > 0 ? 1.0 : -1.0;
         Ylo = Yhi = p[0].Y;
-        bool triangle = false;  // a corner given twice
         for (int k = 0; k < 4; ++k) {
             const TWinPoint& a = p[k];
             const TWinPoint& b = p[(k + 1) % 4];
             const double dx = b.X - a.X, dy = b.Y - a.Y;
-            triangle = triangle || (dx == 0 && dy == 0);
             A[k] = -dy * orient;
             B[k] = dx * orient;
             C[k] = (dy * a.X - dx * a.Y) * orient;
@@ -87,13 +85,13 @@ struct TSides {
             Ylo = std::min(Ylo, a.Y);
             Yhi = std::max(Yhi, a.Y);
         }
-        // Convex: every corner on the inner side of the sides it does not
-        // end. A triangle with area always is (and its repeated corner would
-        // be tried against the side it ends, where rounding may put it a
-        // hair outside).
-        for (int k = 0; k < 4 && !triangle; ++k)
+        // Convex: every corner on the inner side of the sides it does not end
+        // (a triangle's repeated corner ends the side it repeats).
+        auto same = [](const TWinPoint& a, const TWinPoint& b) { return a.X == b.X && a.Y == b.Y; };
+        for (int k = 0; k < 4; ++k)
             for (int j = 0; j < 4; ++j)
-                if (j != k && j != (k + 1) % 4 && A[k] * p[j].X + B[k] * p[j].Y + C[k] < 0)
+                if (j != k && j != (k + 1) % 4 && !same(p[j], p[k]) && !same(p[j], p[(k + 1) % 4]) &&
+                    A[k] * p[j].X + B[k] * p[j].Y + C[k] < 0)
                     return false;
         const double grow = std::max({0.0, -inwards[0], -inwards[1], -inwards[2], -inwards[3]});
         Ylo -= grow;
@@ -233,7 +231,6 @@ void TCoverBuffer::Reset(int width, int height)
     CellsX_ = (Width_ + kCell - 1) / kCell;
     CellsY_ = (Height_ + kCell - 1) / kCell;
     Cells_.assign(static_cast<size_t>(CellsX_) * static_cast<size_t>(CellsY_), TCell{0, 0, 0, 0});
-    Whole_.assign(Cells_.size(), INFINITY);
     Queue_.clear();
     Marked_ = 0;
     StripMarked_.assign(static_cast<size_t>(Strips()), 0);
@@ -327,8 +324,7 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen, int rowL
     WalkCells(
         sides, Width_, Height_, kCell, coveredNearer,
         [&](int cx, int cy, uint64_t m) {
-            const size_t i = static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx;
-            TCell& cell = Cells_[i];
+            TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
             // The plane's greatest depth over the cell's samples, widened,
             // within the occluder's box (its samples lie inside it).
             const double rx0 = std::max(cx * kCell + 0.5 - widen, xlo - widen);
@@ -339,7 +335,6 @@ void TCoverBuffer::Mark(const TQueued& q, double erosion, double widen, int rowL
             if (cell.Mask == 0)
                 ++marked;
             Merge(cell, m, far);
-            Whole_[i] = WholeDepth(cell);
             return true;
         },
         rowLo, rowHi);
@@ -388,17 +383,6 @@ void TCoverBuffer::Merge(TCell& cell, uint64_t m, double far)
     }
 }
 
-double TCoverBuffer::WholeDepth(const TCell& cell)
-{
-    constexpr uint64_t kAll = ~uint64_t{0};
-    double depth = cell.Mask == kAll ? cell.Depth : INFINITY;
-    if (cell.Mask1 == kAll)
-        depth = std::min(depth, cell.Depth1);
-    if (cell.Mask1 != 0 && (cell.Mask | cell.Mask1) == kAll)
-        depth = std::min(depth, std::max(cell.Depth, cell.Depth1));
-    return depth;
-}
-
 uint64_t TCoverBuffer::FullMask(int cx, int cy) const
 {
     if (cx < CellsX_ - 1 && cy < CellsY_ - 1)
@@ -442,38 +426,21 @@ bool TCoverBuffer::BoxCovered(double x0, double y0, double x1, double y1, double
         return false;
     for (int cy = py0 / kCell; cy <= py1 / kCell; ++cy) {
         const int r0 = std::max(py0, cy * kCell) - cy * kCell, r1 = std::min(py1, cy * kCell + kCell - 1) - cy * kCell;
-        if (!RunCovered(cy, RowsMask(r0, r1), px0, px1, limit, open))
-            return false;
+        const uint64_t rows = RowsMask(r0, r1);
+        for (int cx = px0 / kCell; cx <= px1 / kCell; ++cx) {
+            const int c0 = std::max(px0, cx * kCell) - cx * kCell,
+                      c1 = std::min(px1, cx * kCell + kCell - 1) - cx * kCell;
+            const uint64_t need = ColumnsIn(c0, c1, rows);
+            const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+            const uint64_t missing = need & ~Usable(cell, limit);
+            if (missing != 0) {
+                if (open)
+                    *open = {cx, cy, missing};
+                return false;
+            }
+        }
     }
     return true;
-}
-
-bool TCoverBuffer::RunCovered(int cy, uint64_t rows, int lo, int hi, double limit, TOpenCell* open) const
-{
-    const size_t base = static_cast<size_t>(cy) * static_cast<size_t>(CellsX_);
-    auto covered = [&](int cx, uint64_t need) {
-        const uint64_t missing = need & ~Usable(Cells_[base + cx], limit);
-        if (missing != 0 && open)
-            *open = {cx, cy, missing};
-        return missing == 0;
-    };
-    const int first = lo / kCell, last = hi / kCell;
-    if (first == last)
-        return covered(first, ColumnsIn(lo - first * kCell, hi - first * kCell, rows));
-    if (!covered(first, ColumnsIn(lo - first * kCell, kCell - 1, rows)))
-        return false;
-    // The cells between hold all their columns, and all their rows too when
-    // `rows` is whole: they lie inside the window, where WholeDepth tells.
-    if (rows == ~uint64_t{0}) {
-        for (int cx = first + 1; cx < last; ++cx)
-            if (!(Whole_[base + cx] < limit) && !covered(cx, rows))
-                return false;
-    } else {
-        for (int cx = first + 1; cx < last; ++cx)
-            if (!covered(cx, rows))
-                return false;
-    }
-    return covered(last, ColumnsIn(0, hi - last * kCell, rows));
 }
 
 bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear, double gap) const
@@ -537,8 +504,15 @@ bool TCoverBuffer::HiddenQuad(const TWinPoint (&p)[4], double grow, double zNear
                     left = std::min(left, v.X), right = std::max(right, v.X);
             int lo, hi;
             SampleRange(left, right, Width_, lo, hi);
-            if (lo <= hi && !RunCovered(cy, RowsMask(ya - cy * kCell, yb - cy * kCell), lo, hi, limit, nullptr))
-                return false;
+            const uint64_t band = RowsMask(ya - cy * kCell, yb - cy * kCell);
+            for (int cx = lo / kCell; lo <= hi && cx <= hi / kCell; ++cx) {
+                const int a = std::max(lo, cx * kCell) - cx * kCell,
+                          b = std::min(hi, cx * kCell + kCell - 1) - cx * kCell;
+                const uint64_t need = ColumnsIn(a, b, band);
+                const TCell& cell = Cells_[static_cast<size_t>(cy) * static_cast<size_t>(CellsX_) + cx];
+                if ((Usable(cell, limit) & need) != need)
+                    return false;
+            }
         }
         return true;
     }

@@ -90,10 +90,6 @@ private:
     {
         return (cell.Depth < limit ? cell.Mask : 0) | (cell.Mask1 != 0 && cell.Depth1 < limit ? cell.Mask1 : 0);
     }
-    // The least depth below which Usable holds all 64 samples (infinite
-    // while it never does): whole cells are then told by one comparison.
-    static double WholeDepth(const TCell& cell);
-
     struct TQueued {
         TWinPoint Corner[4];
         bool Erode[4];
@@ -119,17 +115,12 @@ private:
         uint64_t Missing = 0;
     };
     bool BoxCovered(double x0, double y0, double x1, double y1, double limit, TOpenCell* open = nullptr) const;
-    // The samples of cell row cy in `rows` (a mask of rows of one cell)
-    // from pixel column lo to hi are covered nearer than `limit`; else
-    // `open`, when given, says where the first that is not was found.
-    bool RunCovered(int cy, uint64_t rows, int lo, int hi, double limit, TOpenCell* open) const;
     // The samples of cell (cx, cy) that lie in the window.
     uint64_t FullMask(int cx, int cy) const;
 
     int Width_ = 0, Height_ = 0, CellsX_ = 0, CellsY_ = 0;
     int64_t Marked_ = 0;
     std::vector<TCell> Cells_;
-    std::vector<double> Whole_;  // WholeDepth of each cell, kept as the cells are marked
     std::vector<TQueued> Queue_;
     std::vector<int64_t> StripMarked_;  // what each strip's marking adds to Marked_
 };
