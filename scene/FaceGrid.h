@@ -30,6 +30,12 @@ struct TFaceAxes {
 // False for a code outside 0..5.
 bool FaceAxesOf(int32_t face, TFaceAxes& out);
 
+// A tile that GL clips is drawn as two triangles sharing the diagonal from
+// its corner 1 to its corner 3, the corners a tile step and a row step from
+// its low corner (the same two whichever comes first), and the frame's cover
+// leaves a crack band along that diagonal: both read it from here.
+inline constexpr int kClippedDiagonal[2] = {1, 3};
+
 // The tiles of one DrawTiledFace call in the coordinates of its model: the
 // call's translation T from the model origin, and where the primitive puts
 // the tiles relative to it.

@@ -437,16 +437,18 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
         // Its two triangles are clipped one by one, so where their shared
         // diagonal crosses a side of the view each works out its own point
         // there, and a crack may open along the diagonal as well. A tile
-        // that GL clips is drawn split along its second diagonal, from
-        // corner 1 to corner 3 (the same two corners here, see TFaceAxes):
-        // when that may cross a side (its ends not both clearly inside),
-        // the tile goes as its two triangles, each eroded all round.
-        if (corner[1]->Inside && corner[3]->Inside) {
+        // that GL clips is drawn split along kClippedDiagonal, here from
+        // corner 1 (a row step from the low corner) to corner 3 (a tile
+        // step from it): when that may cross a side (its ends not both
+        // clearly inside), the tile goes as its two triangles, each eroded
+        // all round.
+        const int a = kClippedDiagonal[0], b = kClippedDiagonal[1];
+        if (corner[a]->Inside && corner[b]->Inside) {
             Cover_.AddOccluder(win, {true, true, true, true});
             return;
         }
-        Cover_.AddOccluder({win[1], win[2], win[3], win[3]}, {true, true, true, true});
-        Cover_.AddOccluder({win[3], win[0], win[1], win[1]}, {true, true, true, true});
+        Cover_.AddOccluder({win[a], win[(a + 1) % 4], win[b], win[b]}, {true, true, true, true});
+        Cover_.AddOccluder({win[b], win[(b + 1) % 4], win[a], win[a]}, {true, true, true, true});
     };
     // What each tile of the grid is to the cover: not an occluder, an
     // occluder, or an occluder already taken into a rectangle.
@@ -464,8 +466,9 @@ void TFramePlan::AddFaceOccluder(const TMatrix& clip, const TFaceGrid& g)
                 // A tile that GL clips only at the sides of the view still
                 // covers the samples of the view inside it, less a crack
                 // band along its sides (its new corners on the sides are
-                // worked out anew): alone and eroded on all sides, it may
-                // occlude.
+                // worked out anew) and along its split diagonal where that
+                // is clipped: alone and eroded all round, it may occlude
+                // (addAlone).
                 const bool inRange =
                     pt(i, j).InRange && pt(i + 1, j).InRange && pt(i + 1, j + 1).InRange && pt(i, j + 1).InRange;
                 if (inRange && bigEnough(i, j))

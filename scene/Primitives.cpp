@@ -85,8 +85,8 @@ struct TTileShape {
 // triangles an immediate-mode quad gives on Mesa: (0, 1, 2), (0, 2, 3) in a
 // draw with nothing to clip, (0, 1, 3), (1, 2, 3) in one it clips (which is
 // why such runs are drawn apart, see TGridDrawer; the frame's cover leaves
-// a crack band along that diagonal of a tile GL clips, so the two choose
-// it together); in feedback and selection modes and while a display list
+// a crack band along that diagonal of a tile GL clips, kClippedDiagonal,
+// which this split is checked against); in feedback and selection modes and while a display list
 // is compiled, quads go as quads and the driver splits them as it always
 // has.
 // How a batch's quads reach GL: as quads that the driver splits itself, or
@@ -141,6 +141,9 @@ public:
         }
         static constexpr int kQuad[4] = {0, 1, 2, 3};
         static constexpr int kFirst[6] = {0, 1, 2, 0, 2, 3}, kSecond[6] = {0, 1, 3, 1, 2, 3};
+        static_assert(kSecond[1] == kClippedDiagonal[0] && kSecond[2] == kClippedDiagonal[1] &&
+                          kSecond[3] == kClippedDiagonal[0] && kSecond[5] == kClippedDiagonal[1],
+                      "a clipped tile's triangles share the diagonal the cover leaves a crack band along");
         const std::span<const int> order = split == TSplit::Quad            ? std::span<const int>(kQuad)
                                            : split == TSplit::FirstDiagonal ? std::span<const int>(kFirst)
                                                                             : std::span<const int>(kSecond);

@@ -155,14 +155,18 @@ TEST_F(FramePlanTest, ATileClippedAtASideOfTheViewCoversNothingAlongItsDiagonal)
     };
     const TPoint3 inside[4] = {{-0.65, 1.45, -5}, {-0.55, 1.45, -5}, {-0.55, 1.55, -5}, {-0.65, 1.55, -5}};
     EXPECT_EQ(behind(inside), TSeen::Covered) << "the tile covers nothing behind it";
-    // A strip about a seventh of a pixel wide along the diagonal, from 15
-    // to 190 pixels off the window's left side: where the two triangles'
-    // own points on the side part, a crack along the diagonal shows what
-    // lies behind.
+    // Strips about a quarter of a pixel wide, from 15 to 48 pixels off the
+    // window's left side, short of the tile's centre where the diagonals
+    // cross. Along the diagonal the drawing splits by, where the two
+    // triangles' own points on the side part, a crack shows what lies
+    // behind; along the other one the tile covers what lies behind.
     const double w = 0.0015;
-    const TPoint3 strip[4] = {
-        {-2.7 + w, 1.2 + w, -5}, {-0.6 + w, -0.9 + w, -5}, {-0.6 - w, -0.9 - w, -5}, {-2.7 - w, 1.2 - w, -5}};
-    EXPECT_EQ(behind(strip), TSeen::Maybe) << "covered along the diagonal where a crack may open";
+    const TPoint3 alongSplit[4] = {
+        {-2.7 + w, 1.2 + w, -5}, {-2.3 + w, 0.8 + w, -5}, {-2.3 - w, 0.8 - w, -5}, {-2.7 - w, 1.2 - w, -5}};
+    EXPECT_EQ(behind(alongSplit), TSeen::Maybe) << "covered along the diagonal where a crack may open";
+    const TPoint3 acrossSplit[4] = {
+        {-2.7 + w, -0.2 - w, -5}, {-2.3 + w, 0.2 - w, -5}, {-2.3 - w, 0.2 + w, -5}, {-2.7 - w, -0.2 + w, -5}};
+    EXPECT_EQ(behind(acrossSplit), TSeen::Covered) << "not covered along the diagonal it is not split by";
     plan.End();
 }
 
