@@ -86,9 +86,9 @@ struct TTileShape {
 // draw with nothing to clip, (0, 1, 3), (1, 2, 3) in one it clips (which is
 // why such runs are drawn apart, see TGridDrawer; the frame's cover leaves
 // a crack band along that diagonal of a tile GL clips, kClippedDiagonal,
-// which this split is checked against); in feedback and selection modes and while a display list
-// is compiled, quads go as quads and the driver splits them as it always
-// has.
+// which this split is checked against); in feedback and selection modes
+// and while a display list is compiled, quads go as quads and the driver
+// splits them as it always has.
 // How a batch's quads reach GL: as quads that the driver splits itself, or
 // as the two triangles of the diagonal named.
 enum class TSplit { Quad, FirstDiagonal, SecondDiagonal };
